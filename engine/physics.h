@@ -1,0 +1,138 @@
+// Physics components on Bullet: rigid bodies, box colliders (solid or trigger) and the events
+// they raise. Events are gathered during the step and delivered after it, while the world is
+// unlocked; structural changes made by a handler (deactivating, destroying, moving) are safe.
+//
+// Triggers: an enter event is raised once when a trigger collider starts to overlap a collider
+// of another object where at least one side belongs to a rigid body (static triggers touching
+// static geometry raise nothing). Both objects' components get OnTriggerEnter with the other
+// collider; a collider's events also reach the object that carries its rigid body.
+// Collisions: OnCollisionEnter when two solid colliders start touching, delivered the same way.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/object.h"
+
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+class btCollisionObject;
+
+namespace engine {
+
+class RigidBody;
+class PhysicsWorld;
+
+class Collider : public Component {
+ public:
+  bool is_trigger = false;
+  /// The rigid body this collider moves with (on its object or an ancestor), or nullptr.
+  RigidBody* attached_rigidbody() const;
+  void OnEnable() override;
+  void OnDisable() override;
+  btCollisionObject* bullet_object() const;  ///< nullptr while not in the world
+
+ protected:
+  friend class PhysicsWorld;
+  std::uint32_t slot_ = 0;  ///< index in the world, 0 = none
+};
+
+class BoxCollider final : public Collider {
+ public:
+  glm::vec3 center{0.f};
+  glm::vec3 size{1.f};  ///< in the object's local units (scaled by the world scale)
+};
+
+class RigidBody final : public Component {
+ public:
+  float mass = 1.f;
+  float linear_damping = 0.05f;
+  float angular_damping = 0.1f;
+  glm::vec3 center_of_mass_offset{0.f};
+
+  bool is_kinematic() const { return kinematic_; }
+  /// A kinematic body stops where it is and follows its transform only.
+  void set_kinematic(bool k);
+  glm::vec3 velocity() const;
+  void set_velocity(glm::vec3 v);
+  glm::vec3 angular_velocity() const;
+  void set_angular_velocity(glm::vec3 w);
+  void add_force(glm::vec3 f);
+  /// Teleport: moves body and transform together and clears the velocities.
+  void move_to(glm::vec3 position, glm::quat rotation);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  btRigidBody* bullet_body() const;
+
+ private:
+  friend class PhysicsWorld;
+  bool kinematic_ = false;
+  std::uint32_t slot_ = 0;
+};
+
+struct Collision {
+  Collider* collider = nullptr;  ///< the other collider
+  GameObject* game_object = nullptr;
+  glm::vec3 point{0.f};
+  glm::vec3 relative_velocity{0.f};
+};
+
+/// Ray hit for queries (the autopilot and the chase camera look at the track with these).
+struct RaycastHit {
+  Collider* collider = nullptr;
+  glm::vec3 point{0.f};
+  glm::vec3 normal{0.f};
+  float distance = 0.f;
+};
+
+/// The physics world of the engine. One Bullet world; stepped once per fixed tick.
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  glm::vec3 gravity() const;
+  void set_gravity(glm::vec3 g);
+
+  /// One fixed step: sync moved transforms into Bullet, step, write dynamic bodies back, then
+  /// deliver the gathered enter events.
+  void step(float dt);
+
+  bool raycast(glm::vec3 from, glm::vec3 dir, float max_distance, RaycastHit& hit,
+               bool include_triggers = false) const;
+
+  /// The Bullet world, for the vehicle package.
+  btDiscreteDynamicsWorld* bullet_world() const;
+  /// Collision groups used in Bullet (solid geometry, triggers, car chassis).
+  static constexpr int kGroupSolid = 1;
+  static constexpr int kGroupTrigger = 2;
+
+  /// Hook for the vehicle package: called inside step() after the transforms are synced and
+  /// before Bullet steps (the car applies its forces here).
+  struct StepListener {
+    virtual ~StepListener() = default;
+    virtual void pre_step(float dt) = 0;
+  };
+  void add_step_listener(StepListener* l);
+  void remove_step_listener(StepListener* l);
+
+  // Registration, done by the components themselves.
+  void add(Collider& c);
+  void remove(Collider& c);
+  void add(RigidBody& b);
+  void remove(RigidBody& b);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The game as the runners see it: install the scenes and services into an engine, reset the
+// process-wide state (a relaunch), and reach the few entry points scenarios use.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+/// Settings of the build, from content/settings.json (validated on load).
+struct Settings {
+  std::string ads_app_key;
+  std::string app_open_unit_id;
+  std::string native_unit_id;
+  std::string consent_test_device_id;
+  std::string store_page_url;      ///< this game's store page ("rateus", RateUs)
+  std::string developer_page_url;  ///< "more"
+  std::string privacy_policy_url;  ///< "policy"
+};
+/// Loads and validates content/settings.json; throws std::runtime_error naming the field.
+Settings load_settings(const std::string& content_dir);
+/// The settings in force (loaded by install()).
+const Settings& settings();
+
+/// Where content/ is: $STUNTCAR_CONTENT, else the source tree's content/ next to the build.
+std::string content_dir();
+
+/// Registers the two scenes and the game's services (SDK sandboxes) with the engine and loads
+/// build index 0 at once. The engine's save store must be set.
+void install(engine::Engine& engine);
+
+/// Puts every process-wide field of the game, the vehicle package and the SDK layer back to its
+/// value at process start (a relaunch). Call with no engine alive.
+void reset_process_state();
+
+/// MainMenu.MenuSelection(word) on the loaded menu controller; false if there is none.
+bool menu_selection(engine::Engine& engine, std::string_view word);
+
+/// A current selection by name (levelNo, carNumber, myMode, soundNo, isNext, isMenu, isCheck,
+/// isCheckpoint, timeRemaining, PreviousCar, lockLevelNo, timeScale, volume, LevelCoins) as
+/// text; nullopt for an unknown name.
+std::optional<std::string> read_var(engine::Engine& engine, std::string_view name);
+
+}  // namespace game

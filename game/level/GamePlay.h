@@ -1,0 +1,54 @@
+// The level controller: level start, pause, restart, menu, next, completion and failure.
+#pragma once
+
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "vehicle/vehicle.h"
+
+class CarSelection;
+
+class GamePlay final : public engine::Behaviour {
+ public:
+  // Process-wide fields (see reset_statics).
+  static engine::Handle<GamePlay> Instance;
+  static bool isCheck;
+  static float timeRemaining;  ///< -100 exactly = no timed run
+  static int PreviousCar;      ///< -1 = no trial car
+  static int lockLevelNo;      ///< -1 = none
+  static void reset_statics();
+
+  // Scene references.
+  engine::Handle<engine::GameObject> pausePanel, levelFailPanel, levelCompletePanel, freeCarPanel,
+      uiTurorialPanel, GamePlayButtons, SteerBtn, TouchBtn, ratePanel, loadingAds;
+  engine::Handle<engine::GameObject> Gold, Silver, Bronze;
+  engine::Handle<engine::GameObject> myMsg, msg2, waitMsg, noInternet;
+  engine::Handle<CarSelection> carSelection;
+  engine::Handle<vehicle::ButtonControl> nos1, nos2;
+  engine::Handle<vehicle::MobileButtonsManager> obj;
+  engine::Handle<engine::AudioSource> clickSound;
+
+  void Pause();
+  void Resume();
+  void Restart();
+  void Menu();
+  void Next();
+  void LevelComplete();
+  void LevelFail();
+  void TimerLevelLeague();
+  void ChangeControl();
+  void GiveFreeCar();
+  void SetPositionsOfPlayer();
+  void SetPositionsOfPlayer__2();
+  void RateUs();
+  void closeFailPanel();
+
+  engine::Task loadPause();
+  engine::Task loadComplete();
+  engine::Task loadFail();
+  engine::Task loadMsg();
+  engine::Task load2();
+  engine::Task loadWaitMsg();
+
+  void Awake() override;
+  void Start() override;
+};

@@ -1,0 +1,27 @@
+// Activates the chosen level object, seeds the timed run and draws the sky.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/render.h"
+
+class LevelSeletion final : public engine::Behaviour {
+ public:
+  std::vector<engine::Handle<engine::GameObject>> levels;  ///< 0..19 checkpoint, 20..29 challenging
+  engine::Handle<engine::GameObject> TimerLevel;
+  engine::Handle<engine::GameObject> _bonusLevel;
+  engine::Handle<engine::GameObject> TimerLvlTxt;
+  std::vector<float> timerValue{150.f};
+  int LevelCoins = 0;
+  std::shared_ptr<engine::Material> sky1, sky2, sky3, sky4;
+
+  static engine::Handle<LevelSeletion> Instance;
+  static void reset_statics();
+
+  void Selection_Sky();
+  void selectLevel();
+  void Awake() override;
+  void Start() override;
+};
