@@ -151,6 +151,9 @@ class GameObject final : public Object {
   bool compare_tag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }
+  /// Hide flags of generated objects (engine::HideFlags: mirror cameras are HideAndDontSave).
+  std::uint32_t hide_flags() const { return hide_flags_; }
+  void set_hide_flags(std::uint32_t f) { hide_flags_ = f; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -224,6 +227,7 @@ class GameObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  std::uint32_t hide_flags_ = 0;
   Transform transform_;
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
