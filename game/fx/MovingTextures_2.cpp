@@ -1,0 +1,11 @@
+#include "game/fx/MovingTextures_2.h"
+
+#include "engine/engine.h"
+#include "engine/render.h"
+
+void MovingTextures_2::Update() {
+  auto* renderer = game_object().get_component<engine::MeshRenderer>();
+  if (!renderer || !renderer->shared_material()) return;
+  const float t = static_cast<float>(engine().time().time());
+  renderer->material().set_texture_offset("_MainTex", glm::vec2(-(t * speed), 0.f));
+}

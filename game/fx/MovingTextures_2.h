@@ -1,0 +1,10 @@
+// Slides the main texture of the object's mesh along -U with game time.
+#pragma once
+
+#include "engine/behaviour.h"
+
+class MovingTextures_2 final : public engine::Behaviour {
+ public:
+  float speed = 0.f;  ///< texture-coordinate units per second
+  void Update() override;
+};

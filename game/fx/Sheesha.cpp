@@ -1,0 +1,203 @@
+// Mirror reflection.
+//
+// Per rendering camera: reflect the camera about the mirror plane, cut everything behind the
+// mirror with an oblique near plane, render once into this mirror's texture with face culling
+// inverted (a reflection flips the winding), then give the texture to the mirror's materials.
+// One hidden reflection camera per rendering camera, created lazily and reused every frame.
+// A process-wide flag stops the reflection render from rendering further reflections: mirrors
+// seen in a mirror show their texture from their own last render.
+#include "game/fx/Sheesha.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/engine.h"
+
+bool Sheesha::s_InsideRendering = false;
+
+namespace {
+
+// Layer 4 is kept out of every reflection, whatever m_ReflectLayers says.
+constexpr std::uint32_t kNoReflectLayerBit = 1u << 4;
+
+// A destroyed reflection texture must not live on inside the mirror's materials.
+void forget_texture(engine::MeshRenderer* renderer, const engine::Texture* texture) {
+  if (!renderer || !texture) return;
+  for (auto& mat : renderer->shared_materials) {
+    if (mat && mat->has_property("_ReflectionTex") &&
+        mat->get_texture("_ReflectionTex").get() == texture)
+      mat->set_texture("_ReflectionTex", nullptr);
+  }
+}
+
+}  // namespace
+
+void Sheesha::OnWillRenderObject() {
+  auto* renderer = game_object().get_component<engine::MeshRenderer>();
+  if (!is_active_and_enabled() || !renderer || !renderer->shared_material() ||
+      !renderer->is_active_and_enabled())
+    return;
+  engine::Camera* cam = engine().current_camera();
+  if (!cam) return;
+  if (s_InsideRendering) return;
+  s_InsideRendering = true;
+
+  engine::Camera* reflection_camera = CreateMirrorObjects(*cam);
+
+  const glm::vec3 pos = transform().position();
+  const glm::vec3 normal = transform().up();
+
+  engine::RenderSettings& settings = engine().render_settings();
+  const int old_pixel_light_count = settings.pixel_light_count;
+  if (m_DisablePixelLights) settings.pixel_light_count = 0;
+
+  UpdateCameraModes(*cam, reflection_camera);
+
+  const float d = -glm::dot(normal, pos) - m_ClipPlaneOffset;
+  const glm::vec4 reflection_plane(normal, d);
+  const glm::mat4 reflection = CalculateReflectionMatrix(reflection_plane);
+  const glm::vec3 old_pos = cam->transform().position();
+  const glm::vec3 new_pos = glm::vec3(reflection * glm::vec4(old_pos, 1.f));
+  reflection_camera->set_world_to_camera_matrix(cam->world_to_camera_matrix() * reflection);
+
+  const glm::vec4 clip = CameraSpacePlane(*reflection_camera, pos, normal, 1.0f);
+  reflection_camera->set_projection_matrix(cam->calculate_oblique_matrix(clip));
+
+  reflection_camera->culling_mask = m_ReflectLayers & ~kNoReflectLayerBit;
+  reflection_camera->target_texture = m_ReflectionTexture;
+
+  settings.invert_culling = true;
+  engine::Transform& rt = reflection_camera->transform();
+  rt.set_position(new_pos);
+  const glm::vec3 euler = cam->transform().euler_angles();
+  rt.set_euler_angles(glm::vec3(0.f, euler.y, euler.z));
+  reflection_camera->render();
+  rt.set_position(old_pos);
+  settings.invert_culling = false;
+
+  for (auto& mat : renderer->shared_materials) {
+    if (mat && mat->has_property("_ReflectionTex"))
+      mat->set_texture("_ReflectionTex", m_ReflectionTexture);
+  }
+
+  if (m_DisablePixelLights) settings.pixel_light_count = old_pixel_light_count;
+  s_InsideRendering = false;
+}
+
+void Sheesha::OnDisable() {
+  destroy_texture();
+  for (auto& [source, reflection] : m_ReflectionCameras) {
+    if (engine::Camera* c = reflection.get()) engine().destroy_immediate(c->game_object());
+  }
+  m_ReflectionCameras.clear();
+}
+
+void Sheesha::destroy_texture() {
+  if (!m_ReflectionTexture) return;
+  forget_texture(game_object().get_component<engine::MeshRenderer>(), m_ReflectionTexture.get());
+  for (auto& [source, reflection] : m_ReflectionCameras) {
+    if (engine::Camera* c = reflection.get()) c->target_texture.reset();
+  }
+  m_ReflectionTexture.reset();
+}
+
+engine::Camera* Sheesha::CreateMirrorObjects(engine::Camera& currentCamera) {
+  if (!m_ReflectionTexture || m_OldReflectionTextureSize != m_TextureSize) {
+    destroy_texture();
+    m_ReflectionTexture = std::make_shared<engine::RenderTexture>(m_TextureSize, m_TextureSize, 16);
+    m_ReflectionTexture->set_name("__MirrorReflection" + std::to_string(instance_id()));
+    m_ReflectionTexture->set_is_power_of_two(true);
+    m_ReflectionTexture->set_hide_flags(engine::DontSave | engine::DontUnloadUnusedAsset);
+    m_OldReflectionTextureSize = m_TextureSize;
+  }
+
+  const engine::Handle<engine::Camera> key(currentCamera);
+  for (auto& [source, reflection] : m_ReflectionCameras) {
+    if (source == key && reflection) return reflection.get();
+  }
+  // Entries whose rendering or reflection camera is gone are dead weight.
+  std::erase_if(m_ReflectionCameras, [](const auto& e) { return !e.first || !e.second; });
+
+  engine::GameObject& go =
+      engine().create_object("Mirror Refl Camera id" + std::to_string(instance_id()) + " for " +
+                             std::to_string(currentCamera.instance_id()));
+  auto& reflection_camera = go.add_component<engine::Camera>();
+  go.add_component<engine::Skybox>();
+  reflection_camera.set_enabled(false);
+  go.transform().set_position(transform().position());
+  go.transform().set_rotation(transform().rotation());
+  go.add_component<engine::FlareLayer>();
+  go.set_hide_flags(engine::HideAndDontSave);
+  m_ReflectionCameras.emplace_back(key, engine::Handle<engine::Camera>(reflection_camera));
+  return &reflection_camera;
+}
+
+void Sheesha::UpdateCameraModes(const engine::Camera& src, engine::Camera* dest) {
+  if (!dest) return;
+  dest->clear_flags = src.clear_flags;
+  dest->background_color = src.background_color;
+  if (src.clear_flags == engine::CameraClearFlags::Skybox) {
+    auto* sky = src.game_object().get_component<engine::Skybox>();
+    auto* dest_sky = dest->game_object().get_component<engine::Skybox>();
+    if (dest_sky) {
+      if (!sky || !sky->material) {
+        dest_sky->set_enabled(false);
+      } else {
+        dest_sky->set_enabled(true);
+        dest_sky->material = sky->material;
+      }
+    }
+  }
+  dest->far_clip = src.far_clip;
+  dest->near_clip = src.near_clip;
+  dest->orthographic = src.orthographic;
+  dest->field_of_view = src.field_of_view;
+  dest->aspect = src.aspect;
+  dest->orthographic_size = src.orthographic_size;
+}
+
+glm::mat4 Sheesha::CalculateReflectionMatrix(const glm::vec4& plane) {
+  const float a = plane.x, b = plane.y, c = plane.z, d = plane.w;
+  glm::mat4 m(1.f);  // glm is column-major: m[column][row]
+  m[0][0] = 1.f - 2.f * a * a;
+  m[1][0] = -2.f * a * b;
+  m[2][0] = -2.f * a * c;
+  m[3][0] = -2.f * a * d;
+
+  m[0][1] = -2.f * b * a;
+  m[1][1] = 1.f - 2.f * b * b;
+  m[2][1] = -2.f * b * c;
+  m[3][1] = -2.f * b * d;
+
+  m[0][2] = -2.f * c * a;
+  m[1][2] = -2.f * c * b;
+  m[2][2] = 1.f - 2.f * c * c;
+  m[3][2] = -2.f * c * d;
+
+  m[0][3] = 0.f;
+  m[1][3] = 0.f;
+  m[2][3] = 0.f;
+  m[3][3] = 1.f;
+  return m;
+}
+
+glm::vec4 Sheesha::CameraSpacePlane(const engine::Camera& cam, glm::vec3 pos, glm::vec3 normal,
+                                    float sideSign) const {
+  const glm::vec3 offset_pos = pos + normal * m_ClipPlaneOffset;
+  const glm::mat4 m = cam.world_to_camera_matrix();
+  const glm::vec3 cpos = glm::vec3(m * glm::vec4(offset_pos, 1.f));
+  const glm::vec3 cnormal = glm::normalize(glm::vec3(m * glm::vec4(normal, 0.f))) * sideSign;
+  return glm::vec4(cnormal, -glm::dot(cpos, cnormal));
+}
+
+int Sheesha::reflection_camera_count() const {
+  return static_cast<int>(std::count_if(m_ReflectionCameras.begin(), m_ReflectionCameras.end(),
+                                        [](const auto& e) { return static_cast<bool>(e.second); }));
+}
+
+engine::Camera* Sheesha::reflection_camera_for(const engine::Camera& camera) const {
+  for (const auto& [source, reflection] : m_ReflectionCameras) {
+    if (source.get() == &camera) return reflection.get();
+  }
+  return nullptr;
+}
