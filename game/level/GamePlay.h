@@ -48,7 +48,18 @@ class GamePlay final : public engine::Behaviour {
   engine::Task loadMsg();
   engine::Task load2();
   engine::Task loadWaitMsg();
+  /// Shows a notice for 2 s of game time.
+  engine::Task showNotice(engine::Handle<engine::GameObject> notice);
+
+  /// Set by the car's finish sequence: the level is being completed (the time-out clock stops).
+  bool finishStarted = false;
 
   void Awake() override;
   void Start() override;
+
+ private:
+  void click();
+  void reload_level();
+  /// Accelerator and visible layout for "control" 1 (steering wheel) or 0 (touch buttons).
+  void apply_control_layout(bool steering_wheel);
 };

@@ -1,0 +1,59 @@
+#include "game/level/CheckpointController.h"
+
+#include "game/level/GamePlay.h"
+#include "game/level/level_util.h"
+
+glm::vec3 CheckpointController::Pos{0.f};
+glm::quat CheckpointController::Rot{1.f, 0.f, 0.f, 0.f};
+bool CheckpointController::isCheckpoint = false;
+engine::Handle<engine::GameObject> CheckpointController::tempPos;
+engine::Handle<CheckpointController> CheckpointController::Instance;
+
+void CheckpointController::reset_statics() {
+  Pos = glm::vec3{0.f};
+  Rot = glm::quat{1.f, 0.f, 0.f, 0.f};
+  isCheckpoint = false;
+  tempPos.reset();
+  Instance.reset();
+}
+
+void CheckpointController::Awake() { Instance = this; }
+
+void CheckpointController::Start() {
+  if (!GamePlay::isCheck) {
+    // A fresh start: the level's start pose is the respawn pose until a checkpoint is passed.
+    tempPos = &game_object();
+    Pos = transform().position();
+    Rot = transform().rotation();
+    return;
+  }
+  GamePlay::isCheck = false;
+  SetPositions();
+}
+
+void CheckpointController::SetPositions() {
+  if (engine::RigidBody* body = game_object().get_component<engine::RigidBody>()) {
+    body->move_to(Pos, Rot);
+  } else {
+    transform().set_position(Pos);
+    transform().set_rotation(Rot);
+  }
+}
+
+void CheckpointController::OnTriggerEnter(engine::Collider& other) {
+  engine::GameObject& cp = other.game_object();
+  if (!cp.compare_tag("checkpoint")) return;
+  isCheckpoint = true;
+  level_util::play(checkpointSound);
+  tempPos = &cp;
+  Pos = cp.transform().position();
+  Rot = cp.transform().rotation();
+  cp.set_active(false);  // each checkpoint counts once per level load
+  start_coroutine(showMsg());
+}
+
+engine::Task CheckpointController::showMsg() {
+  level_util::set_shown(msg, true);
+  co_await engine::wait_for_seconds(2.f);
+  level_util::set_shown(msg, false);
+}

@@ -1,0 +1,32 @@
+// Remembers the pose of the last checkpoint passed across reloads and puts the car back on it.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/audio.h"
+#include "engine/behaviour.h"
+#include "engine/physics.h"
+
+class CheckpointController final : public engine::Behaviour {
+ public:
+  // Process-wide respawn state (see reset_statics).
+  static glm::vec3 Pos;
+  static glm::quat Rot;
+  static bool isCheckpoint;  ///< a checkpoint was passed since the last continue
+  static engine::Handle<engine::GameObject> tempPos;
+  static engine::Handle<CheckpointController> Instance;
+  static void reset_statics();
+
+  // Scene references.
+  engine::Handle<engine::GameObject> msg;  ///< "checkpoint reached" notice
+  engine::Handle<engine::AudioSource> checkpointSound;
+
+  /// Puts the car on the saved pose.
+  void SetPositions();
+  engine::Task showMsg();
+
+  void Awake() override;
+  void Start() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+};
