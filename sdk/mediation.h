@@ -54,6 +54,8 @@ class MediationSdk {
   virtual void init(const std::string& app_key, const std::vector<std::string>& formats) = 0;
   /// Listeners are added, never replaced (several components may listen).
   virtual void add_listener(std::shared_ptr<MediationEvents> events) = 0;
+  /// Stops delivering to a listener added before (components that listen only while enabled).
+  virtual void remove_listener(const std::shared_ptr<MediationEvents>& events) = 0;
   virtual void load_banner(BannerSize size, BannerPosition position) = 0;
   virtual void display_banner() = 0;
   virtual void hide_banner() = 0;

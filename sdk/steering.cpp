@@ -1,0 +1,122 @@
+#include "sdk/steering.h"
+
+#include <utility>
+
+#include "sdk/sandbox_ledger.h"
+#include "sdk/sandbox_mediation.h"
+#include "sdk/services.h"
+
+namespace sdk {
+
+namespace {
+
+bool on_off(const std::vector<std::string>& args, bool& out, std::string& error) {
+  if (args.size() == 1 && (args[0] == "on" || args[0] == "off")) {
+    out = args[0] == "on";
+    return true;
+  }
+  error = "expected on or off";
+  return false;
+}
+
+bool no_args(const std::vector<std::string>& args, std::string& error) {
+  if (args.empty()) return true;
+  error = "takes no arguments";
+  return false;
+}
+
+bool steer_mediation(std::string_view event, const std::vector<std::string>& args,
+                     std::string& error) {
+  SandboxLedger& ledger = SandboxLedger::get();
+  if (event == "fill") return on_off(args, ledger.fill, error);
+  if (event == "auto") return on_off(args, ledger.auto_complete, error);
+
+  using Action = bool (SandboxMediation::*)(bool, std::string&);
+  struct Row {
+    std::string_view event;
+    Action action;
+    bool flag;
+  };
+  static constexpr Row kRows[] = {
+      {"banner-loaded", &SandboxMediation::complete_banner_load, true},
+      {"banner-failed", &SandboxMediation::complete_banner_load, false},
+      {"interstitial-ready", &SandboxMediation::complete_interstitial_load, true},
+      {"interstitial-failed", &SandboxMediation::complete_interstitial_load, false},
+      {"rewarded-ready", &SandboxMediation::complete_rewarded_load, true},
+      {"rewarded-failed", &SandboxMediation::complete_rewarded_load, false},
+      {"rewarded-complete", &SandboxMediation::finish_rewarded, true},
+      {"rewarded-close", &SandboxMediation::finish_rewarded, false},
+  };
+  SandboxMediation* m = sandbox_mediation();
+  auto need_sandbox = [&] {
+    if (m) return true;
+    error = "no sandbox mediation SDK installed";
+    return false;
+  };
+  if (event == "interstitial-close")
+    return no_args(args, error) && need_sandbox() && m->close_interstitial(error);
+  for (const Row& r : kRows)
+    if (r.event == event)
+      return no_args(args, error) && need_sandbox() && (m->*r.action)(r.flag, error);
+  error = "unknown mediation event '" + std::string(event) + "'";
+  return false;
+}
+
+bool steer_remote_config(std::string_view event, const std::vector<std::string>& args,
+                         std::string& error) {
+  SandboxLedger& ledger = SandboxLedger::get();
+  if (event == "set") {
+    if (args.size() != 2) {
+      error = "expected KEY VALUE";
+      return false;
+    }
+    ledger.server_values[args[0]] = args[1];
+    return true;
+  }
+  if (event == "unset") {
+    if (args.size() != 1) {
+      error = "expected KEY";
+      return false;
+    }
+    ledger.server_values.erase(args[0]);
+    return true;
+  }
+  if (event == "fetch") {
+    static constexpr std::pair<std::string_view, FetchOutcome> kOutcomes[] = {
+        {"ok", FetchOutcome::Ok},
+        {"fail", FetchOutcome::Fail},
+        {"throttle", FetchOutcome::Throttle}};
+    for (const auto& [word, outcome] : kOutcomes)
+      if (args.size() == 1 && args[0] == word) {
+        ledger.fetch_outcome = outcome;
+        return true;
+      }
+    error = "expected ok, fail or throttle";
+    return false;
+  }
+  error = "unknown remoteconfig event '" + std::string(event) + "'";
+  return false;
+}
+
+}  // namespace
+
+bool steer(engine::Engine& /*engine*/, std::string_view name, std::string_view event,
+           const std::vector<std::string>& args, std::string& error) {
+  error.clear();
+  if (name == "mediation"      ? steer_mediation(event, args, error)
+      : name == "remoteconfig" ? steer_remote_config(event, args, error)
+                               : false)
+    return true;
+  if (name != "mediation" && name != "remoteconfig")
+    error = "unknown SDK '" + std::string(name) + "' (mediation or remoteconfig)";
+  else
+    error = "sdk " + std::string(name) + " " + std::string(event) + ": " + error;
+  return false;
+}
+
+long call_count(engine::Engine& /*engine*/, std::string_view call) {
+  auto c = mediation_call_from_name(call);
+  return c ? SandboxLedger::get().calls(*c) : -1;
+}
+
+}  // namespace sdk
