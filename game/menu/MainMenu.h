@@ -1,12 +1,15 @@
 // The menu controller: command words, panels by position, showroom, loading into a level.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/behaviour.h"
 #include "engine/ui.h"
+#include "game/menu/VehicleData.h"
 
 class MainMenu final : public engine::Behaviour {
  public:
@@ -38,6 +41,10 @@ class MainMenu final : public engine::Behaviour {
   engine::Handle<engine::GameObject> notEnoughMsg, successMsg, coinsMsg;
   engine::Handle<engine::GameObject> tryCarWithAd1, tryCarWithAd2;
   engine::Handle<engine::AudioSource> clickSound;  ///< the audio source on this object
+  /// The showroom's select control: interactable only for a car the player may drive.
+  engine::Handle<engine::Button> selectButton;
+  /// Rim records of the eight showroom cars (CarIndex = car number).
+  std::vector<VehicleData> vehicleData;
 
   // Day-long unlock state of this menu visit.
   bool secondCarUnlocked = false;
@@ -52,6 +59,8 @@ class MainMenu final : public engine::Behaviour {
   void RimsButtonClick();
   void RimsBackButtonClick();
   void UnlockCarFor24h(std::string_view id);
+  /// A rim choice of the rim panel: shows and stores rim `rim` on the shown car.
+  void RimSelect(int rim);
 
   engine::Task load_Loading();
   engine::Task loadBanner();
@@ -65,4 +74,18 @@ class MainMenu final : public engine::Behaviour {
 
   /// Panel at a fixed child position (nullptr if the scene has fewer children).
   engine::GameObject* panel(int position) const;
+
+ private:
+  void show_panel(int position, bool on);
+  bool panel_active(int position) const;
+  void play_click();
+  void show_sound_state(bool sound_on);
+  std::array<const engine::Handle<engine::GameObject>*, 8> cars() const;
+  std::array<const engine::Handle<engine::GameObject>*, 8> progresses() const;
+  std::array<const engine::Handle<engine::GameObject>*, 7> purchases() const;
+  void place_cars_at(const engine::Handle<engine::GameObject>& spot);
+  void set_price_label(std::string_view text);
+  bool car_usable(int car) const;
+  void refresh_select_control();
+  void show_stored_rims(int car);
 };
