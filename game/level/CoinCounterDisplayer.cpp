@@ -1,0 +1,7 @@
+#include "game/level/CoinCounterDisplayer.h"
+
+#include "engine/engine.h"
+
+void CoinCounterDisplayer::DisplayCoinCount() {
+  if (engine::Text* t = text.get()) t->set_int(engine().prefs().get_int("coins"));
+}

@@ -1,0 +1,12 @@
+// Shows the stored coin balance when it starts and whenever asked (after a reward credit).
+#pragma once
+
+#include "engine/behaviour.h"
+#include "engine/ui.h"
+
+class CoinCounterDisplayer final : public engine::Behaviour {
+ public:
+  engine::Handle<engine::Text> text;
+  void DisplayCoinCount();
+  void Start() override { DisplayCoinCount(); }
+};

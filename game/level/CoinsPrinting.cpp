@@ -1,0 +1,7 @@
+#include "game/level/CoinsPrinting.h"
+
+#include "engine/engine.h"
+
+void CoinsPrinting::Update() {
+  if (engine::Text* t = coins.get()) t->set_int(engine().prefs().get_int("coins"));
+}

@@ -1,0 +1,16 @@
+#include "game/level/disableme.h"
+
+#include "engine/engine.h"
+#include "game/level/GamePlay.h"
+#include "game/level/level_util.h"
+
+void disableme::Update() {
+  if (timeRemaining > 0.f) {
+    timeRemaining -= engine().time().delta_time();
+    return;
+  }
+  if (!check) return;
+  check = false;
+  game_object().set_active(false);
+  if (GamePlay* gp = GamePlay::Instance.get()) level_util::set_shown(gp->GamePlayButtons, true);
+}
