@@ -22,6 +22,9 @@ class LevelSeletion final : public engine::Behaviour {
 
   void Selection_Sky();
   void selectLevel();
+  /// The object selectLevel activates for the current mode and level number (levels entry,
+  /// TimerLevel or _bonusLevel); nullptr in free mode or for a level outside its list.
+  engine::GameObject* selected_level_object() const;
   void Awake() override;
   void Start() override;
 };

@@ -1,0 +1,386 @@
+// The menu scene. MainMenu addresses its panels by child position, so the fifteen children of
+// the MainMenu object are created in a fixed order (see docs/scenes.md for every name):
+//   0 LoadingPanel, 1 MainPanel, 2 CheckpointLevels, 3 ExitPanel, 4 SettingsPanel,
+//   5 AgreementPanel, 6 ShowroomPanel, 7 RimPanel, 8 DailyRewardPanel, 9 FreeCoinsPanel,
+//   10 UnlockCarPanel, 11 MoreGamesPanel, 12 CreditsPanel, 13 ChallengingLevels,
+//   14 ModeSelection.
+// Buttons that send a command word are "btn_" + word; buttons bound to an operation are
+// "btn_" + operation; objects wired to a MainMenu field carry the field's name.
+#include "game/scenes/menu_scene.h"
+
+#include <array>
+#include <string>
+
+#include "engine/engine.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/PelmarAdsManager.h"
+#include "game/game.h"
+#include "game/menu/LevelLockImages.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/VehicleData.h"
+#include "game/scenes/scene_kit.h"
+#include "game/state/Loading2.h"
+
+namespace game {
+
+namespace {
+
+using engine::GameObject;
+using engine::Handle;
+using namespace kit;
+
+bool g_menu_built_before = false;
+
+constexpr std::array<glm::vec4, 8> kCarColors = {{
+    {0.85f, 0.1f, 0.1f, 1.f},
+    {0.1f, 0.35f, 0.9f, 1.f},
+    {0.95f, 0.8f, 0.1f, 1.f},
+    {0.1f, 0.7f, 0.3f, 1.f},
+    {0.95f, 0.45f, 0.05f, 1.f},
+    {0.6f, 0.2f, 0.8f, 1.f},
+    {0.9f, 0.9f, 0.92f, 1.f},
+    {0.12f, 0.12f, 0.14f, 1.f},
+}};
+
+// Runs MainMenu::MenuSelection(word) on the menu controller of this scene.
+std::function<void()> command(Handle<MainMenu> menu, std::string word) {
+  return [menu, word] {
+    if (MainMenu* m = menu.get()) m->MenuSelection(word);
+  };
+}
+
+// Runs an operation of the menu controller of this scene.
+std::function<void()> operation(Handle<MainMenu> menu, void (MainMenu::*op)()) {
+  return [menu, op] {
+    if (MainMenu* m = menu.get()) (m->*op)();
+  };
+}
+
+std::function<void()> hide(Handle<GameObject> target) {
+  return [target] {
+    if (GameObject* go = target.get()) go->set_active(false);
+  };
+}
+
+// A showroom car: body, cabin and four wheels, each wheel holding its rim variants "Rim0".."Rim2".
+GameObject& make_showroom_car(engine::Engine& eng, GameObject* parent, int number,
+                              glm::vec3 position, bool active) {
+  GameObject& car = eng.create_object("car" + std::to_string(number), parent);
+  car.transform().set_local_position(position);
+  auto paint = make_material("Paint" + std::to_string(number), kCarColors[number - 1]);
+  auto glass = make_material("Glass", {0.15f, 0.2f, 0.3f, 1.f});
+  auto tyre = make_material("Tyre", {0.05f, 0.05f, 0.05f, 1.f});
+  make_box(eng, &car, "Body", {0.f, 0.6f, 0.f}, {1.8f, 0.6f, 4.f}, paint, BoxKind::Visual);
+  make_box(eng, &car, "Cabin", {0.f, 1.15f, -0.3f}, {1.5f, 0.5f, 2.f}, glass, BoxKind::Visual);
+  const std::array<glm::vec3, 4> wheel_pos = {
+      {{-0.9f, 0.38f, 1.3f}, {0.9f, 0.38f, 1.3f}, {-0.9f, 0.38f, -1.3f}, {0.9f, 0.38f, -1.3f}}};
+  const std::array<glm::vec4, 3> rim_colors = {
+      {{0.8f, 0.8f, 0.8f, 1.f}, {0.9f, 0.7f, 0.1f, 1.f}, {0.2f, 0.2f, 0.9f, 1.f}}};
+  for (int w = 0; w < 4; ++w) {
+    GameObject& wheel = make_box(eng, &car, "Wheel" + std::to_string(w + 1), wheel_pos[w],
+                                 {0.3f, 0.76f, 0.76f}, tyre, BoxKind::Visual);
+    for (int r = 0; r < 3; ++r) {
+      GameObject& rim =
+          make_box(eng, &wheel, "Rim" + std::to_string(r), {0.f, 0.f, 0.f}, {1.1f, 0.6f, 0.6f},
+                   make_material("Rim" + std::to_string(r), rim_colors[r]), BoxKind::Visual);
+      rim.set_active(r == 0);
+    }
+  }
+  car.set_active(active);
+  return car;
+}
+
+GameObject& make_camera(engine::Engine& eng, GameObject* parent, std::string name,
+                        glm::vec3 position, glm::vec3 euler, bool active) {
+  GameObject& go = eng.create_object(std::move(name), parent);
+  go.transform().set_local_position(position);
+  go.transform().set_local_euler_angles(euler);
+  go.add_component<engine::Camera>();
+  go.set_active(active);
+  return go;
+}
+
+void build_3d(engine::Engine& eng, MainMenu& menu) {
+  GameObject& light = eng.create_object("DirectionalLight");
+  light.transform().set_euler_angles({50.f, -30.f, 0.f});
+  light.add_component<engine::Light>();
+
+  // The showroom: a turntable spot, the entry points and the eight cars (car 1 on show).
+  GameObject& showroom = eng.create_object("Showroom");
+  showroom.transform().set_position({0.f, 0.f, 100.f});
+  make_box(eng, &showroom, "Floor", {0.f, -0.05f, 0.f}, {30.f, 0.1f, 30.f},
+           make_material("ShowroomFloor", {0.3f, 0.3f, 0.34f, 1.f}, "grid"), BoxKind::Visual);
+  make_box(eng, &showroom, "Turntable", {0.f, 0.02f, 0.f}, {6.f, 0.04f, 6.f},
+           make_material("Turntable", {0.6f, 0.6f, 0.65f, 1.f}), BoxKind::Visual);
+  GameObject& mid = eng.create_object("MidPoint", &showroom);
+  GameObject& left_pos = eng.create_object("leftPos", &showroom);
+  left_pos.transform().set_local_position({-12.f, 0.f, 0.f});
+  GameObject& right_pos = eng.create_object("rightPos", &showroom);
+  right_pos.transform().set_local_position({12.f, 0.f, 0.f});
+  menu.MidPoint = mid;
+  menu.leftPos = left_pos;
+  menu.rightPos = right_pos;
+  std::array<Handle<GameObject>*, 8> cars = {&menu.car1, &menu.car2, &menu.car3, &menu.car4,
+                                             &menu.car5, &menu.car6, &menu.car7, &menu.car8};
+  for (int i = 0; i < 8; ++i) {
+    GameObject& car = make_showroom_car(eng, &showroom, i + 1, {0.f, 0.f, 0.f}, i == 0);
+    *cars[i] = car;
+    menu.vehicleData.push_back(VehicleData::from_car(car, i + 1));
+  }
+  menu.selectionCam =
+      make_camera(eng, &showroom, "selectionCam", {0.f, 2.6f, -8.f}, {12.f, 0.f, 0.f}, false);
+
+  // The live view behind the main panel: a road with a car and the vehicle camera.
+  GameObject& live = eng.create_object("LiveMenu");
+  make_box(eng, &live, "Ground", {0.f, -0.5f, 0.f}, {200.f, 1.f, 200.f},
+           make_material("LiveGround", {0.25f, 0.45f, 0.2f, 1.f}, "noise"), BoxKind::Visual);
+  make_box(eng, &live, "Road", {0.f, 0.01f, 0.f}, {10.f, 0.02f, 200.f},
+           make_material("LiveRoad", {0.3f, 0.3f, 0.32f, 1.f}, "asphalt"), BoxKind::Visual);
+  make_ramp(eng, &live, "Ramp", {0.f, 0.f, 20.f}, 8.f, 12.f, 15.f,
+            make_material("LiveRamp", {0.9f, 0.5f, 0.1f, 1.f}, "stripes"));
+  make_showroom_car(eng, &live, 1, {0.f, 0.f, 5.f}, true).set_name("LiveCar");
+  menu.LiveMenu = live;
+  menu.carCam = make_camera(eng, &live, "carCam", {4.f, 3.f, -4.f}, {15.f, -30.f, 0.f}, true);
+}
+
+// A panel that only holds a title and a close button (content of later menus).
+GameObject& make_simple_panel(GameObject& parent, const std::string& name,
+                              const std::string& title) {
+  GameObject& p = make_panel(parent, name, false);
+  make_text(p, "Title", title, kTop, {0.f, -80.f}, {800.f, 80.f}, 48.f);
+  make_button(p, "btn_close", "Close", hide(p), kBottom, {0.f, 80.f});
+  return p;
+}
+
+void build_level_list(GameObject& panel, Handle<MainMenu> menu, int count,
+                      const std::string& back_word) {
+  make_text(panel, "Title", count == 20 ? "Checkpoint levels" : "Challenging levels", kTop,
+            {0.f, -60.f}, {800.f, 70.f}, 44.f);
+  constexpr int kColumns = 5;
+  for (int n = 1; n <= count; ++n) {
+    const int col = (n - 1) % kColumns;
+    const int row = (n - 1) / kColumns;
+    const std::string word = "level" + std::to_string(n);
+    engine::Button& b =
+        make_button(panel, "btn_" + word, std::to_string(n), command(menu, word), kTop,
+                    {-360.f + 180.f * col, -170.f - 110.f * row}, {140.f, 90.f});
+    // Level 1 is always open; the rest wait for LevelLockImages to open them.
+    b.interactable = n == 1;
+  }
+  make_button(panel, "btn_" + back_word, "Back", command(menu, back_word), kBottomLeft,
+              {140.f, 60.f}, {200.f, 64.f});
+}
+
+}  // namespace
+
+void reset_menu_scene_state() { g_menu_built_before = false; }
+
+void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
+  engine::Engine& eng = scene.engine();
+  const bool first_load = !g_menu_built_before;
+  g_menu_built_before = true;
+
+  GameObject& canvas = make_canvas(eng, "Canvas");
+  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -70.f}, {900.f, 100.f}, 72.f)
+      .game_object()
+      .set_active(!first_load);
+
+  GameObject& menu_go = make_group(canvas, "MainMenu");
+  MainMenu& menu = menu_go.add_component<MainMenu>();
+  Handle<MainMenu> m(menu);
+  auto& click = menu_go.add_component<engine::AudioSource>();
+  click.clip = "click";
+  menu.clickSound = click;
+  menu.mainClip = canvas.find_child("mainClip");
+
+  build_3d(eng, menu);
+
+  // 0: loading panel.
+  GameObject& loading = make_panel(menu_go, "LoadingPanel", false, {0.02f, 0.02f, 0.05f, 1.f});
+  loading.add_component<Loading2>();
+  make_text(loading, "Text", "Loading...", kCentre, {0.f, 0.f}, {600.f, 80.f}, 56.f);
+  make_image(loading, "Bar", kButtonColor, kBottom, {0.f, 120.f}, {800.f, 16.f});
+
+  // 1: main panel.
+  GameObject& main_panel = make_group(menu_go, "MainPanel", !first_load);
+  make_button(main_panel, "btn_play", "PLAY", command(m, "play"), kCentre, {0.f, -40.f},
+              {320.f, 100.f});
+  make_button(main_panel, "btn_setting", "Settings", command(m, "setting"), kBottomLeft,
+              {150.f, 60.f}, {220.f, 64.f});
+  make_button(main_panel, "btn_exit", "Exit", command(m, "exit"), kTopLeft, {110.f, -50.f},
+              {160.f, 64.f});
+  make_button(main_panel, "btn_rateus", "Rate us", command(m, "rateus"), kBottom, {-130.f, 60.f},
+              {220.f, 64.f});
+  make_button(main_panel, "btn_more", "More games", command(m, "more"), kBottom, {130.f, 60.f},
+              {220.f, 64.f});
+  make_button(main_panel, "btn_policy", "Privacy", command(m, "policy"), kBottomRight,
+              {-380.f, 60.f}, {200.f, 64.f});
+  make_button(main_panel, "btn_missions", "Terms", command(m, "missions"), kBottomRight,
+              {-150.f, 60.f}, {200.f, 64.f});
+  menu.SoundOn = make_button(main_panel, "SoundOn", "Sound", command(m, "soundon"), kTopRight,
+                             {-80.f, -150.f}, {100.f, 100.f})
+                     .game_object();
+  menu.SoundOff = make_button(main_panel, "SoundOff", "Muted", command(m, "soundoff"), kTopRight,
+                              {-80.f, -150.f}, {100.f, 100.f})
+                      .game_object();
+  menu.SoundOff->set_active(false);
+  menu.SoundOnImg = make_image(main_panel, "SoundOnImg", {0.6f, 0.6f, 0.6f, 1.f}, kTopRight,
+                               {-200.f, -150.f}, {60.f, 60.f}, "circle")
+                        .game_object();
+  menu.SoundOnImg->set_active(false);
+  menu.SoundOffImage = make_image(main_panel, "SoundOffImage", {0.2f, 0.9f, 0.3f, 1.f}, kTopRight,
+                                  {-200.f, -150.f}, {60.f, 60.f}, "circle")
+                           .game_object();
+
+  // 2: checkpoint level list.
+  GameObject& checkpoint_levels = make_panel(menu_go, "CheckpointLevels", false);
+  build_level_list(checkpoint_levels, m, 20, "backfromlevel");
+
+  // 3: exit confirmation.
+  GameObject& exit_panel = make_panel(menu_go, "ExitPanel", false);
+  make_text(exit_panel, "Text", "Leave the game?", kCentre, {0.f, 80.f}, {700.f, 80.f}, 48.f);
+  make_button(exit_panel, "btn_yes", "Yes", command(m, "yes"), kCentre, {-150.f, -60.f});
+  make_button(exit_panel, "btn_no", "No", command(m, "no"), kCentre, {150.f, -60.f});
+
+  // 4: settings.
+  GameObject& settings_panel = make_panel(menu_go, "SettingsPanel", false);
+  make_text(settings_panel, "Title", "Settings", kTop, {0.f, -80.f}, {600.f, 80.f}, 48.f);
+  make_button(settings_panel, "btn_tilt", "Tilt", command(m, "tilt"), kCentre, {0.f, 40.f});
+  make_button(settings_panel, "btn_cont", "Done", command(m, "cont"), kCentre, {0.f, -60.f});
+
+  // 5: agreement.
+  GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
+  make_text(agreement, "Text", "By playing you agree to our terms and privacy policy.", kCentre,
+            {0.f, 80.f}, {1000.f, 80.f}, 36.f);
+  make_button(agreement, "btn_policy", "Privacy policy", command(m, "policy"), kCentre,
+              {-170.f, -60.f}, {300.f, 64.f});
+  make_button(agreement, "btn_agree", "Agree", command(m, "agree"), kCentre, {170.f, -60.f},
+              {300.f, 64.f});
+
+  // 6: showroom.
+  GameObject& showroom_panel = make_group(menu_go, "ShowroomPanel", false);
+  menu.left = make_button(showroom_panel, "left", "<", operation(m, &MainMenu::CarNumberDecrease),
+                          kLeft, {90.f, 0.f}, {100.f, 120.f})
+                  .game_object();
+  menu.right = make_button(showroom_panel, "right", ">", operation(m, &MainMenu::CarNumberIncrease),
+                           kRight, {-90.f, 0.f}, {100.f, 120.f})
+                   .game_object();
+  menu.selectButton = make_button(showroom_panel, "btn_select", "Select", command(m, "select"),
+                                  kBottomRight, {-170.f, 60.f}, {260.f, 80.f});
+  make_button(showroom_panel, "btn_backfromcar", "Back", command(m, "backfromcar"), kTopLeft,
+              {110.f, -50.f}, {160.f, 64.f});
+  make_button(showroom_panel, "btn_touch", "Buttons", command(m, "touch"), kTopLeft,
+              {110.f, -130.f}, {160.f, 64.f});
+  make_button(showroom_panel, "btn_steer", "Wheel", command(m, "steer"), kTopLeft, {110.f, -210.f},
+              {160.f, 64.f});
+  menu.CoinsCars =
+      make_text(showroom_panel, "CoinsCars", "", kBottom, {0.f, 150.f}, {300.f, 60.f}, 40.f);
+  std::array<Handle<GameObject>*, 7> purchases = {&menu.purchase1, &menu.purchase2, &menu.purchase3,
+                                                  &menu.purchase4, &menu.purchase5, &menu.purchase6,
+                                                  &menu.purchase7};
+  for (int i = 0; i < 7; ++i)
+    *purchases[i] =
+        make_button(showroom_panel, "purchase" + std::to_string(i + 1), "Buy",
+                    operation(m, &MainMenu::BuyMethod), kBottom, {0.f, 60.f}, {260.f, 80.f})
+            .game_object();
+  std::array<Handle<GameObject>*, 8> progresses = {
+      &menu.progress_1, &menu.progress_2, &menu.progress_3, &menu.progress_4,
+      &menu.progress_5, &menu.progress_6, &menu.progress_7, &menu.progress_8};
+  for (int i = 0; i < 8; ++i) {
+    GameObject& p = make_group(showroom_panel, "progress_" + std::to_string(i + 1), i == 0);
+    *progresses[i] = p;
+    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -60.f}, {400.f, 60.f},
+              40.f);
+    make_image(p, "SpeedBar", kCarColors[i], kTopRight, {-200.f, -60.f},
+               {100.f + 20.f * static_cast<float>(i), 14.f});
+  }
+  menu.tryCarWithAd1 = make_button(showroom_panel, "tryCarWithAd1", "Try for a day", nullptr,
+                                   kBottom, {-300.f, 60.f}, {240.f, 64.f})
+                           .game_object();
+  menu.tryCarWithAd2 = make_button(showroom_panel, "tryCarWithAd2", "Try for a day", nullptr,
+                                   kBottom, {-300.f, 60.f}, {240.f, 64.f})
+                           .game_object();
+  menu.RimsButton =
+      make_button(showroom_panel, "RimsButton", "Rims", operation(m, &MainMenu::RimsButtonClick),
+                  kBottomLeft, {140.f, 60.f}, {200.f, 64.f})
+          .game_object();
+
+  // 7: rims.
+  GameObject& rim_panel = make_panel(menu_go, "RimPanel", false, {0.05f, 0.07f, 0.12f, 0.6f});
+  menu.RimPanel = rim_panel;
+  for (int r = 0; r < 3; ++r)
+    make_button(rim_panel, "btn_RimSelect" + std::to_string(r), "Rim " + std::to_string(r + 1),
+                [m, r] {
+                  if (MainMenu* mm = m.get()) mm->RimSelect(r);
+                },
+                kRight, {-150.f, 120.f - 110.f * r}, {200.f, 90.f});
+  menu.RimPanelBack =
+      make_button(rim_panel, "RimPanelBack", "Back", operation(m, &MainMenu::RimsBackButtonClick),
+                  kBottomRight, {-150.f, 60.f}, {200.f, 64.f})
+          .game_object();
+
+  // 8 … 12: panels the controller does not address.
+  make_simple_panel(menu_go, "DailyRewardPanel", "Daily reward");
+  make_simple_panel(menu_go, "FreeCoinsPanel", "Free coins");
+  make_simple_panel(menu_go, "UnlockCarPanel", "Unlock a car for a day");
+  make_simple_panel(menu_go, "MoreGamesPanel", "More games");
+  make_simple_panel(menu_go, "CreditsPanel", "Credits");
+
+  // 13: challenging level list.
+  GameObject& challenging_levels = make_panel(menu_go, "ChallengingLevels", false);
+  build_level_list(challenging_levels, m, 10, "backfromlevel2");
+
+  // 14: mode selection.
+  GameObject& modes = make_panel(menu_go, "ModeSelection", false);
+  make_text(modes, "Title", "Choose a mode", kTop, {0.f, -70.f}, {700.f, 80.f}, 48.f);
+  const std::array<std::pair<const char*, const char*>, 5> mode_buttons = {{
+      {"checkpoint", "Checkpoint"},
+      {"challenging", "Challenging"},
+      {"timermode", "Time trial"},
+      {"bonus", "Bonus"},
+      {"free", "Free drive"},
+  }};
+  for (std::size_t i = 0; i < mode_buttons.size(); ++i)
+    make_button(modes, std::string("btn_") + mode_buttons[i].first, mode_buttons[i].second,
+                command(m, mode_buttons[i].first), kCentre,
+                {-480.f + 240.f * static_cast<float>(i), 0.f}, {220.f, 160.f});
+  make_button(modes, "btn_backfrommode", "Back", command(m, "backfrommode"), kBottomLeft,
+              {140.f, 60.f}, {200.f, 64.f});
+
+  // Level buttons open up to the stored progress.
+  GameObject& lock_go = eng.create_object("LevelLockImages", &canvas);
+  auto& lock = lock_go.add_component<LevelLockImages>();
+  for (int n = 2; n <= 20; ++n)
+    lock.levels.push_back(checkpoint_levels.find_child("btn_level" + std::to_string(n)));
+  for (int n = 2; n <= 10; ++n)
+    lock.levels2.push_back(challenging_levels.find_child("btn_level" + std::to_string(n)));
+
+  // Over every panel: the coin balance and the notices.
+  GameObject& coin_bar = make_group(canvas, "CoinBar");
+  make_image(coin_bar, "CoinIcon", {1.f, 0.8f, 0.1f, 1.f}, kTopRight, {-260.f, -50.f}, {50.f, 50.f},
+             "coin");
+  menu.totalCoins =
+      make_text(coin_bar, "totalCoins", "0", kTopRight, {-150.f, -50.f}, {160.f, 60.f}, 40.f);
+
+  auto notice = [&](const char* name, const char* text) -> GameObject& {
+    GameObject& n = make_panel(canvas, name, false, {0.f, 0.f, 0.f, 0.7f});
+    make_text(n, "Text", text, kCentre, {0.f, 30.f}, {900.f, 80.f}, 44.f);
+    return n;
+  };
+  GameObject& no_internet = notice("noInternet", "No internet connection");
+  make_button(no_internet, "btn_close", "OK", hide(no_internet), kCentre, {0.f, -80.f});
+  menu.noInternet = no_internet;
+  menu.notEnoughMsg = notice("notEnoughMsg", "Not enough coins");
+  menu.successMsg = notice("successMsg", "Car unlocked!");
+  menu.coinsMsg = notice("coinsMsg", "Earn coins in levels and with videos");
+  menu.loadingAds = notice("loadingAds", "Loading ad...");
+
+  if (options.with_ads) {
+    GameObject& pelmar = eng.create_object("PelmarAdsManager");
+    pelmar.add_component<PelmarAdsManager>().AdsKey = game::settings().ads_app_key;
+    GameObject& ads = eng.create_object("AdsManager");
+    ads.add_component<AdsManager>();
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,126 @@
+#include "game/scenes/scene_kit.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+
+namespace game::kit {
+
+namespace {
+engine::UiRect& box_rect(engine::GameObject& go, glm::vec2 anchor, glm::vec2 offset,
+                         glm::vec2 size) {
+  auto& rect = go.add_component<engine::UiRect>();
+  rect.set_box(anchor, offset, size);
+  return rect;
+}
+}  // namespace
+
+engine::GameObject& make_canvas(engine::Engine& engine, std::string name, int sort_order) {
+  engine::GameObject& go = engine.create_object(std::move(name));
+  go.add_component<engine::UiRect>().set_stretch();
+  go.add_component<engine::Canvas>().sort_order = sort_order;
+  return go;
+}
+
+engine::GameObject& make_panel(engine::GameObject& parent, std::string name, bool active,
+                               glm::vec4 color) {
+  engine::GameObject& go = parent.engine().create_object(std::move(name), &parent);
+  go.add_component<engine::UiRect>().set_stretch();
+  go.add_component<engine::Image>().color = color;
+  go.set_active(active);
+  return go;
+}
+
+engine::GameObject& make_group(engine::GameObject& parent, std::string name, bool active) {
+  engine::GameObject& go = parent.engine().create_object(std::move(name), &parent);
+  go.add_component<engine::UiRect>().set_stretch();
+  go.set_active(active);
+  return go;
+}
+
+engine::Image& make_image(engine::GameObject& parent, std::string name, glm::vec4 color,
+                          glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, std::string sprite) {
+  engine::GameObject& go = parent.engine().create_object(std::move(name), &parent);
+  box_rect(go, anchor, offset, size);
+  auto& image = go.add_component<engine::Image>();
+  image.color = color;
+  image.sprite = std::move(sprite);
+  return image;
+}
+
+engine::Text& make_text(engine::GameObject& parent, std::string name, std::string text,
+                        glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, float font_size) {
+  engine::GameObject& go = parent.engine().create_object(std::move(name), &parent);
+  box_rect(go, anchor, offset, size);
+  auto& t = go.add_component<engine::Text>();
+  t.set_text(text);
+  t.font_size = font_size;
+  t.color = kTextColor;
+  return t;
+}
+
+engine::Button& make_button(engine::GameObject& parent, std::string name, std::string label,
+                            std::function<void()> onclick, glm::vec2 anchor, glm::vec2 offset,
+                            glm::vec2 size) {
+  engine::GameObject& go = parent.engine().create_object(std::move(name), &parent);
+  box_rect(go, anchor, offset, size);
+  auto& image = go.add_component<engine::Image>();
+  image.color = kButtonColor;
+  image.sprite = "round";
+  auto& button = go.add_component<engine::Button>();
+  if (onclick) button.on_click.push_back(std::move(onclick));
+  if (!label.empty()) {
+    engine::GameObject& text_go = go.engine().create_object("Label", &go);
+    text_go.add_component<engine::UiRect>().set_stretch(4.f);
+    auto& text = text_go.add_component<engine::Text>();
+    text.set_text(label);
+    text.font_size = size.y * 0.45f;
+    text.bold = true;
+  }
+  return button;
+}
+
+std::shared_ptr<engine::Material> make_material(std::string name, glm::vec4 color,
+                                                std::string pattern) {
+  auto material = std::make_shared<engine::Material>("Standard");
+  material->set_name(std::move(name));
+  material->set_color(color);
+  if (!pattern.empty())
+    material->set_texture("_MainTex", std::make_shared<engine::ProceduralTexture>(pattern));
+  return material;
+}
+
+engine::GameObject& make_box(engine::Engine& engine, engine::GameObject* parent, std::string name,
+                             glm::vec3 position, glm::vec3 size,
+                             std::shared_ptr<engine::Material> material, BoxKind kind) {
+  engine::GameObject& go = engine.create_object(std::move(name), parent);
+  go.transform().set_local_position(position);
+  go.transform().set_local_scale(size);
+  if (material) {
+    auto& renderer = go.add_component<engine::MeshRenderer>();
+    renderer.mesh = engine::cube_mesh();
+    renderer.shared_materials.push_back(std::move(material));
+  }
+  if (kind != BoxKind::Visual)
+    go.add_component<engine::BoxCollider>().is_trigger = kind == BoxKind::Trigger;
+  return go;
+}
+
+engine::GameObject& make_ramp(engine::Engine& engine, engine::GameObject* parent, std::string name,
+                              glm::vec3 position, float width, float length, float pitch_degrees,
+                              std::shared_ptr<engine::Material> material) {
+  constexpr float kThickness = 0.5f;
+  const float pitch = glm::radians(pitch_degrees);
+  // The box is centred, so lift and push its centre to put the low edge's top at `position`.
+  const glm::vec3 centre =
+      position + glm::vec3(0.f,
+                           std::sin(pitch) * length * 0.5f - std::cos(pitch) * kThickness * 0.5f,
+                           std::cos(pitch) * length * 0.5f);
+  engine::GameObject& go = make_box(engine, parent, std::move(name), centre,
+                                    {width, kThickness, length}, std::move(material));
+  go.transform().set_local_euler_angles({-pitch_degrees, 0.f, 0.f});
+  return go;
+}
+
+}  // namespace game::kit

@@ -1,0 +1,80 @@
+// Small building blocks for scenes made by code: interface panels, buttons, texts and images
+// anchored on a canvas, and lit boxes and ramps with colliders for the 3D side.
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace game::kit {
+
+inline constexpr glm::vec4 kPanelColor{0.05f, 0.07f, 0.12f, 0.85f};
+inline constexpr glm::vec4 kButtonColor{0.95f, 0.55f, 0.1f, 1.f};
+inline constexpr glm::vec4 kTextColor{1.f, 1.f, 1.f, 1.f};
+
+/// Common anchor points of a parent rectangle (x right, y up).
+inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
+inline constexpr glm::vec2 kTop{0.5f, 1.f};
+inline constexpr glm::vec2 kBottom{0.5f, 0.f};
+inline constexpr glm::vec2 kTopLeft{0.f, 1.f};
+inline constexpr glm::vec2 kTopRight{1.f, 1.f};
+inline constexpr glm::vec2 kBottomLeft{0.f, 0.f};
+inline constexpr glm::vec2 kBottomRight{1.f, 0.f};
+inline constexpr glm::vec2 kLeft{0.f, 0.5f};
+inline constexpr glm::vec2 kRight{1.f, 0.5f};
+
+/// A root object with a Canvas stretched over the screen.
+engine::GameObject& make_canvas(engine::Engine& engine, std::string name, int sort_order = 0);
+
+/// A full-size panel over its parent: a stretched UiRect and a background Image.
+engine::GameObject& make_panel(engine::GameObject& parent, std::string name, bool active = true,
+                               glm::vec4 color = kPanelColor);
+
+/// A plain interface node (UiRect only) stretched over its parent: groups widgets.
+engine::GameObject& make_group(engine::GameObject& parent, std::string name, bool active = true);
+
+/// A fixed-size image centred at `offset` from `anchor`.
+engine::Image& make_image(engine::GameObject& parent, std::string name, glm::vec4 color,
+                          glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+                          std::string sprite = {});
+
+/// A fixed-size text centred at `offset` from `anchor`.
+engine::Text& make_text(engine::GameObject& parent, std::string name, std::string text,
+                        glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, float font_size = 28.f);
+
+/// A button (Image + Button, with a child Text "Label") that runs `onclick` when clicked.
+engine::Button& make_button(engine::GameObject& parent, std::string name, std::string label,
+                            std::function<void()> onclick, glm::vec2 anchor, glm::vec2 offset,
+                            glm::vec2 size = {240.f, 64.f});
+
+/// A lit material with a colour and, optionally, a built-in texture pattern.
+std::shared_ptr<engine::Material> make_material(std::string name, glm::vec4 color,
+                                                std::string pattern = {});
+
+/// What a box is for physics.
+enum class BoxKind { Visual, Solid, Trigger };
+
+/// A box of `size` (world units, as the object's scale) at local `position` under `parent`
+/// (nullptr = scene root). Visual boxes have no collider; triggers have no renderer unless a
+/// material is given.
+engine::GameObject& make_box(engine::Engine& engine, engine::GameObject* parent, std::string name,
+                             glm::vec3 position, glm::vec3 size,
+                             std::shared_ptr<engine::Material> material,
+                             BoxKind kind = BoxKind::Solid);
+
+/// A solid box pitched up by `pitch_degrees` about x: its low edge at `position`, rising
+/// along +z over `length`.
+engine::GameObject& make_ramp(engine::Engine& engine, engine::GameObject* parent, std::string name,
+                              glm::vec3 position, float width, float length, float pitch_degrees,
+                              std::shared_ptr<engine::Material> material);
+
+}  // namespace game::kit
