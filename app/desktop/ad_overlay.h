@@ -1,0 +1,35 @@
+// The sandbox ads on screen: the banner strip, the interstitial with its close button, and the
+// rewarded video with close (no reward) and claim (watched to the end).
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "app/desktop/ui_painter.h"
+
+namespace sdk {
+class SandboxMediation;
+}
+
+namespace desktop {
+
+class AdOverlay final : public PaintLayer {
+ public:
+  void paint(UiPainter& painter, glm::ivec2 screen) override;
+  /// A press at `p` (window pixels, y up): true when an ad took it (a full-screen ad takes
+  /// every press; its buttons act on release).
+  bool press(glm::vec2 p, glm::ivec2 screen);
+  bool release(glm::vec2 p, glm::ivec2 screen);
+  /// True while a full-screen ad covers the game.
+  bool covering() const;
+
+  /// Button rectangles for a screen (window pixels, y up).
+  static glm::vec4 close_button(glm::ivec2 screen);
+  static glm::vec4 claim_button(glm::ivec2 screen);
+  static glm::vec4 banner_strip(glm::ivec2 screen, bool top);
+
+ private:
+  enum class Pressed { None, Close, Claim };
+  Pressed pressed_ = Pressed::None;
+};
+
+}  // namespace desktop

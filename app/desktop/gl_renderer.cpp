@@ -1,0 +1,542 @@
+// Render walk back-end.
+//
+// Meshes are uploaded once, keyed by Mesh::id; render textures get a framebuffer the first time
+// they are drawn into or sampled; the six procedural patterns are generated at start-up. A frame
+// in steady play only binds and draws: no allocation (the maps are filled on first sight only).
+// Shaders are written once and compiled as GLSL 3.30 core or GLSL ES 3.00 by their version line.
+#include "app/desktop/gl_renderer.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/desktop/procedural_textures.h"
+#include "engine/engine.h"
+
+namespace desktop {
+namespace {
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+uniform mat3 u_normal_mat;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_clip;
+void main() {
+  vec4 world = u_model * vec4(a_pos, 1.0);
+  v_world = world.xyz;
+  v_normal = u_normal_mat * a_normal;
+  v_uv = a_uv;
+  v_clip = u_proj * u_view * world;
+  gl_Position = v_clip;
+}
+)";
+
+// Shared lighting: one directional light, hemispheric ambient, a little specular, fog.
+const char* kLitCommon = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_clip;
+uniform vec4 u_color;
+uniform sampler2D u_tex;
+uniform vec4 u_tex_st;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec4 u_fog_color;
+uniform float u_fog_density;
+uniform vec3 u_cam_pos;
+uniform int u_pixel_lights;
+out vec4 frag;
+vec4 base_colour() { return u_color * texture(u_tex, v_uv * u_tex_st.xy + u_tex_st.zw); }
+vec3 lit(vec3 albedo) {
+  vec3 n = normalize(v_normal);
+  vec3 l = -u_light_dir;
+  float diff = max(dot(n, l), 0.0);
+  vec3 amb = u_ambient * (0.8 + 0.35 * n.y);
+  vec3 c = albedo * (amb + u_light_color * diff);
+  if (u_pixel_lights > 0) {
+    vec3 v = normalize(u_cam_pos - v_world);
+    vec3 h = normalize(l + v);
+    c += u_light_color * pow(max(dot(n, h), 0.0), 48.0) * 0.35 * step(0.0, diff);
+  }
+  return c;
+}
+vec3 fogged(vec3 c) {
+  float d = length(v_world - u_cam_pos) * u_fog_density;
+  float f = exp(-d * d);
+  return mix(u_fog_color.rgb, c, f);
+}
+)";
+
+const char* kStandardFs = R"(
+void main() {
+  vec4 b = base_colour();
+  frag = vec4(fogged(lit(b.rgb)), b.a);
+}
+)";
+
+const char* kUnlitFs = R"(
+void main() {
+  vec4 b = base_colour();
+  frag = vec4(fogged(b.rgb), b.a);
+}
+)";
+
+// The reflection was rendered with the same projection as this view, so the mirror samples it at
+// its own screen position.
+const char* kMirrorFs = R"(
+uniform sampler2D u_refl;
+void main() {
+  vec2 screen = (v_clip.xy / v_clip.w) * 0.5 + 0.5;
+  vec3 refl = texture(u_refl, screen).rgb;
+  vec4 b = base_colour();
+  vec3 surface = lit(b.rgb) * 0.18;
+  frag = vec4(fogged(refl * b.rgb * 0.9 + surface), b.a);
+}
+)";
+
+const char* kSkyVs = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec4 u_sky_tint;
+uniform vec4 u_ground;
+uniform float u_exposure;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+out vec4 frag;
+void main() {
+  vec4 far = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec4 near = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 horizon = mix(u_sky_tint.rgb, vec3(1.0), 0.55);
+  vec3 c;
+  if (d.y >= 0.0) {
+    c = mix(horizon, u_sky_tint.rgb, pow(d.y, 0.55));
+  } else {
+    c = mix(horizon * 0.92, u_ground.rgb, pow(min(-d.y * 3.0, 1.0), 0.6));
+  }
+  float sun = max(dot(d, -u_light_dir), 0.0);
+  c += u_light_color * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
+  frag = vec4(c * u_exposure, 1.0);
+}
+)";
+
+glm::vec4 colour_of(const engine::Material& m, std::string_view prop, glm::vec4 fallback) {
+  const auto& cs = m.colors();
+  auto it = cs.find(prop);
+  return it == cs.end() ? fallback : it->second;
+}
+
+}  // namespace
+
+std::string shader_source_for(const char* body, bool gles, bool fragment) {
+  std::string s = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                       : "#version 330 core\n";
+  (void)fragment;
+  s += body;
+  return s;
+}
+
+GlRenderer::~GlRenderer() {
+  if (!gl.DeleteProgram) return;
+  for (GlProgram* p : {&standard_, &unlit_, &mirror_, &sky_})
+    if (p->id) gl.DeleteProgram(p->id);
+  for (auto& [id, m] : meshes_) {
+    gl.DeleteBuffers(1, &m.vbo);
+    gl.DeleteBuffers(1, &m.ebo);
+    gl.DeleteVertexArrays(1, &m.vao);
+  }
+  for (auto& [id, t] : targets_) {
+    gl.DeleteFramebuffers(1, &t.fbo);
+    gl.DeleteTextures(1, &t.color);
+    gl.DeleteRenderbuffers(1, &t.depth);
+  }
+  for (auto& [name, tex] : patterns_) gl.DeleteTextures(1, &tex);
+  if (sky_vao_) gl.DeleteVertexArrays(1, &sky_vao_);
+}
+
+bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error) {
+  auto compile = [&](GLenum kind, const std::string& src) -> GLuint {
+    GLuint sh = gl.CreateShader(kind);
+    const char* text = src.c_str();
+    gl.ShaderSource(sh, 1, &text, nullptr);
+    gl.CompileShader(sh);
+    GLint ok = 0;
+    gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      gl.GetShaderInfoLog(sh, sizeof log, nullptr, log);
+      if (error) *error = std::string("shader compile failed: ") + log;
+      gl.DeleteShader(sh);
+      return 0;
+    }
+    return sh;
+  };
+  GLuint v = compile(GL_VERTEX_SHADER, shader_source_for(vs, gles_, false));
+  GLuint f = v ? compile(GL_FRAGMENT_SHADER, shader_source_for(fs, gles_, true)) : 0;
+  if (!v || !f) {
+    if (v) gl.DeleteShader(v);
+    return false;
+  }
+  p.id = gl.CreateProgram();
+  gl.AttachShader(p.id, v);
+  gl.AttachShader(p.id, f);
+  gl.LinkProgram(p.id);
+  gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  GLint ok = 0;
+  gl.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    return false;
+  }
+  auto loc = [&](const char* n) { return gl.GetUniformLocation(p.id, n); };
+  p.model = loc("u_model");
+  p.view = loc("u_view");
+  p.proj = loc("u_proj");
+  p.normal_mat = loc("u_normal_mat");
+  p.color = loc("u_color");
+  p.tex = loc("u_tex");
+  p.tex_st = loc("u_tex_st");
+  p.refl = loc("u_refl");
+  p.light_dir = loc("u_light_dir");
+  p.light_color = loc("u_light_color");
+  p.ambient = loc("u_ambient");
+  p.fog_color = loc("u_fog_color");
+  p.fog_density = loc("u_fog_density");
+  p.cam_pos = loc("u_cam_pos");
+  p.pixel_lights = loc("u_pixel_lights");
+  p.sky_tint = loc("u_sky_tint");
+  p.ground = loc("u_ground");
+  p.exposure = loc("u_exposure");
+  p.inv_view_proj = loc("u_inv_view_proj");
+  gl.UseProgram(p.id);
+  if (p.tex >= 0) gl.Uniform1i(p.tex, 0);
+  if (p.refl >= 0) gl.Uniform1i(p.refl, 1);
+  return true;
+}
+
+bool GlRenderer::init(std::string* error) {
+  const std::string common = kLitCommon;
+  const std::string standard_fs = common + kStandardFs;
+  const std::string unlit_fs = common + kUnlitFs;
+  const std::string mirror_fs = common + kMirrorFs;
+  if (!build_program(standard_, kLitVs, standard_fs.c_str(), error) ||
+      !build_program(unlit_, kLitVs, unlit_fs.c_str(), error) ||
+      !build_program(mirror_, kLitVs, mirror_fs.c_str(), error) ||
+      !build_program(sky_, kSkyVs, kSkyFs, error))
+    return false;
+  gl.GenVertexArrays(1, &sky_vao_);
+
+  std::vector<std::uint8_t> pixels;
+  for (std::string_view name : kProceduralPatterns) {
+    generate_pattern(name, 256, pixels);
+    GLuint tex = 0;
+    gl.GenTextures(1, &tex);
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  pixels.data());
+    gl.GenerateMipmap(GL_TEXTURE_2D);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    patterns_.emplace_back(std::string(name), tex);
+    if (name == "white") white_ = tex;
+  }
+  return true;
+}
+
+const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
+  auto it = meshes_.find(mesh.id);
+  if (it != meshes_.end()) return it->second;
+  // Interleaved position, normal, uv; missing attributes read as zero.
+  std::vector<float> v;
+  v.reserve(mesh.positions.size() * 8);
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+    const glm::vec3 p = mesh.positions[i];
+    const glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
+    const glm::vec2 t = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0.f);
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+  }
+  GpuMesh g;
+  gl.GenVertexArrays(1, &g.vao);
+  gl.BindVertexArray(g.vao);
+  gl.GenBuffers(1, &g.vbo);
+  gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                GL_STATIC_DRAW);
+  gl.GenBuffers(1, &g.ebo);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                mesh.indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                         reinterpret_cast<const void*>(3 * sizeof(float)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                         reinterpret_cast<const void*>(6 * sizeof(float)));
+  gl.BindVertexArray(0);
+  g.count = static_cast<GLsizei>(mesh.indices.size());
+  return meshes_.emplace(mesh.id, g).first->second;
+}
+
+GlRenderer::GpuTarget& GlRenderer::target_for(const engine::RenderTexture& rt) {
+  auto it = targets_.find(rt.id());
+  if (it != targets_.end()) return it->second;
+  GpuTarget t;
+  t.width = std::max(rt.width(), 1);
+  t.height = std::max(rt.height(), 1);
+  gl.GenTextures(1, &t.color);
+  gl.BindTexture(GL_TEXTURE_2D, t.color);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.GenRenderbuffers(1, &t.depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER,
+                         rt.depth_bits() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                         t.width, t.height);
+  gl.GenFramebuffers(1, &t.fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  // Never sampled before it is drawn into: start black rather than undefined.
+  gl.ClearColor(0, 0, 0, 1);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  return targets_.emplace(rt.id(), t).first->second;
+}
+
+GLuint GlRenderer::texture_for(const engine::Texture* texture) {
+  if (!texture) return white_;
+  if (auto* rt = dynamic_cast<const engine::RenderTexture*>(texture)) {
+    if (texture == current_target_) return white_;  // a target cannot sample itself
+    return target_for(*rt).color;
+  }
+  if (auto* pt = dynamic_cast<const engine::ProceduralTexture*>(texture)) {
+    for (const auto& [name, tex] : patterns_)
+      if (name == pt->pattern()) return tex;
+  }
+  return white_;
+}
+
+void GlRenderer::release_texture(const engine::Texture& texture) {
+  auto it = targets_.find(texture.id());
+  if (it == targets_.end() || !gl.DeleteFramebuffers) return;
+  gl.DeleteFramebuffers(1, &it->second.fbo);
+  gl.DeleteTextures(1, &it->second.color);
+  gl.DeleteRenderbuffers(1, &it->second.depth);
+  targets_.erase(it);
+}
+
+void GlRenderer::begin_frame() {
+  stats_ = {};
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, screen_.x, screen_.y);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::draw_sky(const engine::Camera& camera, const engine::Material& sky,
+                          const glm::mat4& view, const glm::mat4& proj, const glm::vec3& light_dir,
+                          const glm::vec3& light_color) {
+  (void)camera;
+  gl.UseProgram(sky_.id);
+  const glm::mat4 rot_only = glm::mat4(glm::mat3(view));
+  const glm::mat4 inv = glm::inverse(proj * rot_only);
+  gl.UniformMatrix4fv(sky_.inv_view_proj, 1, GL_FALSE, glm::value_ptr(inv));
+  const glm::vec4 tint = colour_of(sky, "_SkyTint", {0.35f, 0.55f, 0.9f, 1.f});
+  const glm::vec4 ground = colour_of(sky, "_GroundColor", {0.36f, 0.33f, 0.3f, 1.f});
+  float exposure = sky.get_float("_Exposure");
+  if (exposure <= 0.f) exposure = 1.f;
+  gl.Uniform4f(sky_.sky_tint, tint.r, tint.g, tint.b, tint.a);
+  gl.Uniform4f(sky_.ground, ground.r, ground.g, ground.b, ground.a);
+  gl.Uniform1f(sky_.exposure, exposure);
+  gl.Uniform3f(sky_.light_dir, light_dir.x, light_dir.y, light_dir.z);
+  gl.Uniform3f(sky_.light_color, light_color.x, light_color.y, light_color.z);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_CULL_FACE);
+  gl.BindVertexArray(sky_vao_);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.DepthMask(GL_TRUE);
+}
+
+void GlRenderer::draw_camera(const engine::Camera& camera,
+                             const std::vector<engine::DrawItem>& items,
+                             const std::vector<engine::Light*>& lights,
+                             const engine::RenderSettings& settings) {
+  ++stats_.camera_draws;
+  // Target and viewport.
+  glm::ivec4 vp;
+  if (camera.target_texture) {
+    GpuTarget& t = target_for(*camera.target_texture);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    vp = {0, 0, t.width, t.height};
+    current_target_ = camera.target_texture.get();
+    ++stats_.texture_draws;
+  } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    const glm::vec4 r = camera.rect;
+    vp = {static_cast<int>(r.x * screen_.x), static_cast<int>(r.y * screen_.y),
+          static_cast<int>(r.z * screen_.x), static_cast<int>(r.w * screen_.y)};
+    current_target_ = nullptr;
+  }
+  gl.Viewport(vp.x, vp.y, vp.z, vp.w);
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(vp.x, vp.y, vp.z, vp.w);
+
+  // The first directional light lights everything; without one, a soft light from above.
+  glm::vec3 light_dir = glm::normalize(glm::vec3(-0.4f, -1.f, 0.3f));
+  glm::vec3 light_color(0.9f);
+  for (const engine::Light* l : lights) {
+    if (!l || l->type != engine::Light::Type::Directional) continue;
+    light_dir = glm::normalize(l->game_object().transform().forward());
+    light_color = l->color * l->intensity;
+    break;
+  }
+
+  const glm::mat4 view = camera.world_to_camera_matrix();
+  const glm::mat4 proj = camera.projection_matrix();
+  const glm::vec3 cam_pos = glm::vec3(glm::inverse(view)[3]);
+
+  gl.DepthMask(GL_TRUE);
+  const glm::vec4 bg = camera.background_color;
+  const engine::Material* sky = nullptr;
+  switch (camera.clear_flags) {
+    case engine::CameraClearFlags::Skybox: {
+      auto* own = camera.game_object().get_component<engine::Skybox>();
+      if (own && own->enabled() && own->material)
+        sky = own->material.get();
+      else if (settings.skybox)
+        sky = settings.skybox.get();
+      gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      if (sky) draw_sky(camera, *sky, view, proj, light_dir, light_color);
+      break;
+    }
+    case engine::CameraClearFlags::SolidColor:
+      gl.ClearColor(bg.r, bg.g, bg.b, bg.a);
+      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case engine::CameraClearFlags::Depth:
+      gl.Clear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case engine::CameraClearFlags::Nothing:
+      break;
+  }
+
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  // A reflection flips the winding of everything it draws.
+  gl.FrontFace(settings.invert_culling ? GL_CW : GL_CCW);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  const GlProgram* bound = nullptr;
+  for (const engine::DrawItem& item : items) {
+    const engine::MeshRenderer* r = item.renderer;
+    if (!r || !r->mesh || r->mesh->indices.empty()) continue;
+    if (!(camera.culling_mask & (1u << (r->game_object().layer() & 31)))) continue;
+    const engine::Material* mat = r->shared_material().get();
+    const GlProgram* p = &standard_;
+    if (mat && mat->shader() == "Mirror")
+      p = &mirror_;
+    else if (mat && (mat->shader() == "Unlit" || mat->shader() == "Skybox"))
+      p = &unlit_;
+    if (p != bound) {
+      bound = p;
+      gl.UseProgram(p->id);
+      gl.UniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view));
+      gl.UniformMatrix4fv(p->proj, 1, GL_FALSE, glm::value_ptr(proj));
+      gl.Uniform3f(p->light_dir, light_dir.x, light_dir.y, light_dir.z);
+      gl.Uniform3f(p->light_color, light_color.x, light_color.y, light_color.z);
+      gl.Uniform3f(p->ambient, settings.ambient.x, settings.ambient.y, settings.ambient.z);
+      gl.Uniform4f(p->fog_color, settings.fog_color.r, settings.fog_color.g, settings.fog_color.b,
+                   settings.fog_color.a);
+      gl.Uniform1f(p->fog_density, settings.fog_density);
+      gl.Uniform3f(p->cam_pos, cam_pos.x, cam_pos.y, cam_pos.z);
+      gl.Uniform1i(p->pixel_lights, settings.pixel_light_count);
+    }
+    gl.UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(item.model));
+    gl.UniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
+
+    glm::vec4 colour(1.f);
+    const engine::Texture* main_tex = nullptr;
+    glm::vec4 st(1.f, 1.f, 0.f, 0.f);
+    const engine::Texture* refl_tex = nullptr;
+    if (mat) {
+      colour = colour_of(*mat, "_Color", glm::vec4(1.f));
+      const auto& slots = mat->textures();
+      if (auto it = slots.find(std::string_view("_MainTex")); it != slots.end()) {
+        main_tex = it->second.texture.get();
+        st = {it->second.scale.x, it->second.scale.y, it->second.offset.x, it->second.offset.y};
+      }
+      if (p == &mirror_) {
+        if (auto it = slots.find(std::string_view("_ReflectionTex")); it != slots.end())
+          refl_tex = it->second.texture.get();
+      }
+    }
+    gl.Uniform4f(p->color, colour.r, colour.g, colour.b, colour.a);
+    gl.Uniform4f(p->tex_st, st.x, st.y, st.z, st.w);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, texture_for(main_tex));
+    if (p == &mirror_) {
+      gl.ActiveTexture(GL_TEXTURE1);
+      gl.BindTexture(GL_TEXTURE_2D, refl_tex ? texture_for(refl_tex) : white_);
+      gl.ActiveTexture(GL_TEXTURE0);
+    }
+    const GpuMesh& m = mesh_for(*r->mesh);
+    gl.BindVertexArray(m.vao);
+    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.mesh_draws;
+  }
+  gl.BindVertexArray(0);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.FrontFace(GL_CCW);
+  if (camera.target_texture) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, screen_.x, screen_.y);
+  }
+  current_target_ = nullptr;
+}
+
+void GlRenderer::end_frame() {
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, screen_.x, screen_.y);
+  if (overlay_) overlay_->draw_overlay(screen_);
+  last_ = stats_;
+}
+
+}  // namespace desktop

@@ -1,0 +1,100 @@
+#include "app/desktop/ui_layout.h"
+
+namespace desktop {
+namespace {
+
+void collect_canvases(engine::GameObject& obj, std::vector<engine::Canvas*>& out) {
+  if (!obj.active_in_hierarchy()) return;
+  if (auto* c = obj.get_component<engine::Canvas>(); c && c->enabled()) {
+    out.push_back(c);
+    return;  // a canvas inside a canvas is drawn as part of its parent
+  }
+  for (const auto& ch : obj.children()) collect_canvases(*ch, out);
+}
+
+}  // namespace
+
+void UiLayout::build(engine::Engine& engine, glm::ivec2 screen) {
+  nodes_.clear();
+  canvases_.clear();
+  roots_.clear();
+  engine.roots(roots_);
+  for (engine::GameObject* r : roots_)
+    if (r) collect_canvases(*r, canvases_);
+  // Insertion sort: stable, in place, and there are only a few canvases.
+  for (std::size_t i = 1; i < canvases_.size(); ++i) {
+    engine::Canvas* c = canvases_[i];
+    std::size_t j = i;
+    while (j > 0 && canvases_[j - 1]->sort_order > c->sort_order) {
+      canvases_[j] = canvases_[j - 1];
+      --j;
+    }
+    canvases_[j] = c;
+  }
+  for (engine::Canvas* c : canvases_) {
+    const float ref_h = c->reference_resolution.y > 0 ? c->reference_resolution.y : 720.f;
+    scale_ = screen.y > 0 ? screen.y / ref_h : 1.f;
+    const glm::vec4 root(0.f, 0.f, screen.x / scale_, ref_h);
+    walk(c->game_object(), root, 1.f, true, 0);
+  }
+}
+
+void UiLayout::walk(engine::GameObject& obj, glm::vec4 parent_ref, float alpha, bool raycastable,
+                    int depth) {
+  if (!obj.active_in_hierarchy()) return;
+  glm::vec4 ref = parent_ref;
+  if (auto* r = obj.get_component<engine::UiRect>(); r && depth > 0) ref = r->resolve(parent_ref);
+  if (auto* g = obj.get_component<engine::CanvasGroup>(); g && g->enabled()) {
+    alpha *= g->alpha;
+    raycastable = raycastable && g->blocks_raycasts;
+  }
+  nodes_.push_back({&obj, glm::vec4(ref.x * scale_, ref.y * scale_, ref.z * scale_, ref.w * scale_),
+                    alpha, raycastable, depth});
+  for (const auto& ch : obj.children()) walk(*ch, ref, alpha, raycastable, depth + 1);
+}
+
+const UiNode* UiLayout::topmost(glm::vec2 p) const {
+  for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
+    const UiNode& n = *it;
+    if (!n.raycastable || n.alpha <= 0.f) continue;
+    const auto* img = n.object->get_component<engine::Image>();
+    const auto* btn = n.object->get_component<engine::Button>();
+    const auto* slider = n.object->get_component<engine::Slider>();
+    const bool target = (img && img->enabled() && img->raycast_target) || (btn && btn->enabled()) ||
+                        (slider && slider->enabled());
+    if (!target) continue;
+    if (p.x >= n.rect.x && p.x <= n.rect.x + n.rect.z && p.y >= n.rect.y &&
+        p.y <= n.rect.y + n.rect.w)
+      return &n;
+  }
+  return nullptr;
+}
+
+engine::Button* UiLayout::hit_button(glm::vec2 point) const {
+  const UiNode* n = topmost(point);
+  if (!n) return nullptr;
+  // The press goes to the nearest Button on the target or above it.
+  for (engine::GameObject* o = n->object; o; o = o->parent()) {
+    if (auto* b = o->get_component<engine::Button>(); b && b->enabled()) return b;
+    if (o->get_component<engine::Canvas>()) break;
+  }
+  return nullptr;
+}
+
+engine::Slider* UiLayout::hit_slider(glm::vec2 point) const {
+  const UiNode* n = topmost(point);
+  if (!n) return nullptr;
+  for (engine::GameObject* o = n->object; o; o = o->parent()) {
+    if (auto* s = o->get_component<engine::Slider>(); s && s->enabled()) return s;
+    if (o->get_component<engine::Button>() || o->get_component<engine::Canvas>()) break;
+  }
+  return nullptr;
+}
+
+const UiNode* UiLayout::node_of(const engine::GameObject* object) const {
+  for (const UiNode& n : nodes_)
+    if (n.object == object) return &n;
+  return nullptr;
+}
+
+}  // namespace desktop

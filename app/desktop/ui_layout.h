@@ -1,0 +1,53 @@
+// Lays out the engine's interface widgets for a window size and answers "what is under this
+// point". Pure CPU, rebuilt every frame into reused storage (no allocation in steady play).
+//
+// Draw order is the tree order: canvases by ascending sort order, then each canvas depth-first,
+// a parent before its children, children in order. The topmost hit is the last raycast target
+// in that order that contains the point, skipping subtrees whose CanvasGroup does not block
+// raycasts. A target without a Button still swallows the click (a panel covering a button).
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace desktop {
+
+struct UiNode {
+  engine::GameObject* object;
+  glm::vec4 rect;    ///< window pixels: x, y of the lower-left corner (y up), width, height
+  float alpha;       ///< product of the CanvasGroup alphas above and on it
+  bool raycastable;  ///< no CanvasGroup above or on it turns raycasts off
+  int depth;         ///< depth below its canvas
+};
+
+class UiLayout {
+ public:
+  /// Walks every active canvas of the engine's scenes for a window of `screen` pixels.
+  void build(engine::Engine& engine, glm::ivec2 screen);
+  const std::vector<UiNode>& nodes() const { return nodes_; }
+  /// Window pixels per reference pixel (the canvases scale with the window height).
+  float scale() const { return scale_; }
+
+  /// The Button that a press at `point` (window pixels, y up) reaches, or nullptr; the topmost
+  /// target wins, and a target without a Button above it in its parents blocks the press.
+  engine::Button* hit_button(glm::vec2 point) const;
+  /// The Slider under the point, if the topmost target belongs to one.
+  engine::Slider* hit_slider(glm::vec2 point) const;
+  /// Node of an object in the last build, or nullptr.
+  const UiNode* node_of(const engine::GameObject* object) const;
+
+ private:
+  void walk(engine::GameObject& obj, glm::vec4 parent_ref, float alpha, bool raycastable,
+            int depth);
+  const UiNode* topmost(glm::vec2 point) const;
+
+  std::vector<engine::GameObject*> roots_;
+  std::vector<engine::Canvas*> canvases_;
+  std::vector<UiNode> nodes_;
+  float scale_ = 1.f;
+};
+
+}  // namespace desktop

@@ -1,0 +1,88 @@
+// Draws the interface over the 3D view: rounded, shaded panels and buttons, built-in sprite
+// shapes, text from the font atlas, sliders, with CanvasGroup alpha and button states. All quads
+// of a frame go out in one streamed buffer and one draw call.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string_view>
+#include <vector>
+
+#include "app/desktop/font_atlas.h"
+#include "app/desktop/gl_api.h"
+#include "app/desktop/gl_renderer.h"
+#include "app/desktop/ui_layout.h"
+
+namespace desktop {
+
+/// Shapes the quad shader knows; sprites map onto them by name.
+enum class UiShape : int {
+  RoundRect = 0,
+  Glyph = 1,
+  Circle = 2,
+  Star = 3,
+  Coin = 4,
+  ArrowRight = 5,
+  ArrowLeft = 6,
+  Shadow = 7,
+  Pause = 8,
+  Cross = 9,
+  Check = 10,
+};
+/// The shape for an Image sprite name ("" and unknown names are rectangles).
+UiShape shape_for_sprite(std::string_view sprite);
+
+class UiPainter;
+
+/// Extra drawing on top of the interface (the sandbox ads).
+class PaintLayer {
+ public:
+  virtual ~PaintLayer() = default;
+  virtual void paint(UiPainter& painter, glm::ivec2 screen) = 0;
+};
+
+class UiPainter final : public FrameOverlay {
+ public:
+  explicit UiPainter(bool gles) : gles_(gles) {}
+  ~UiPainter() override;
+  /// Needs a current context. A missing font leaves text undrawn and is reported in
+  /// `font_error` without failing.
+  bool init(std::string* error, std::string* font_error);
+  void set_top_layer(PaintLayer* layer) { top_ = layer; }
+  /// The engine whose canvases are drawn (nullptr between engines).
+  void set_engine(engine::Engine* engine) { engine_ = engine; }
+  /// Where the pointer is (window pixels, y up), for hover highlights; negative = none.
+  void set_pointer(glm::vec2 p) { pointer_ = p; }
+
+  void draw_overlay(glm::ivec2 screen) override;
+
+  // Primitives, in window pixels (y up), usable by paint layers.
+  void rect(glm::vec4 r, glm::vec4 colour, float radius, UiShape shape = UiShape::RoundRect);
+  void shadow(glm::vec4 r, float radius, float blur, float alpha);
+  /// Text inside `r`, aligned horizontally, centred vertically; wraps at word breaks.
+  void text(glm::vec4 r, std::string_view s, float size, glm::vec4 colour, engine::TextAlign align,
+            bool bold, bool drop_shadow = true);
+
+  const UiLayout& layout() const { return layout_; }
+  UiLayout& layout() { return layout_; }
+  const FontAtlas& font() const { return font_; }
+  std::size_t last_quad_count() const { return last_quads_; }
+
+ private:
+  void paint_widgets();
+  void push_quad(glm::vec4 r, glm::vec4 uv, glm::vec4 colour, UiShape shape, float radius);
+  void line(std::string_view s, float x, float baseline, float size, glm::vec4 colour, bool bold);
+
+  engine::Engine* engine_ = nullptr;
+  bool gles_;
+  UiLayout layout_;
+  FontAtlas font_;
+  PaintLayer* top_ = nullptr;
+  glm::vec2 pointer_{-1.f};
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  GLint u_screen_ = -1;
+  std::vector<float> verts_;
+  std::size_t vbo_capacity_ = 0;
+  std::size_t last_quads_ = 0;
+};
+
+}  // namespace desktop
