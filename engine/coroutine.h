@@ -63,7 +63,9 @@ class Task {
   struct ChildAwaiter {
     Task* task;
     std::uint64_t id = 0;
-    bool await_ready();  ///< starts the child; true if it finished at once
+    /// Registers the child (true if there is nothing to run); the engine then runs it at once
+    /// from its own loop, so a long chain that finishes at once does not nest on the stack.
+    bool await_ready();
     void await_suspend(std::coroutine_handle<promise_type> parent);
     void await_resume() {}
   };

@@ -52,6 +52,7 @@ class Scene {
  private:
   friend class Engine;
   friend class GameObject;
+  friend struct LifecycleAccess;
   Engine* engine_;
   int build_index_;
   std::vector<std::unique_ptr<GameObject>> roots_;
@@ -155,6 +156,7 @@ class Engine {
   friend class GameObject;
   friend class Component;
   friend class Behaviour;
+  friend struct LifecycleAccess;
   template <class T>
   static void collect(GameObject& o, std::vector<T*>& out, bool include_inactive) {
     if (!include_inactive && !o.active_in_hierarchy()) return;

@@ -27,6 +27,7 @@ class GameObject;
 class Component;
 class Collider;
 struct Collision;
+struct LifecycleAccess;  ///< the engine's lifecycle code (engine_internals.h)
 
 /// Generation-checked id of an Object in the process-wide registry.
 struct ObjectRef {
@@ -220,6 +221,7 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Transform;
   friend class Component;
+  friend struct LifecycleAccess;
   void attach_component(std::unique_ptr<Component> c);
   void update_active_in_hierarchy(bool parent_active);
 
@@ -234,6 +236,7 @@ class GameObject final : public Object {
   bool awoken_ = false;
   bool persistent_ = false;
   bool destroy_queued_ = false;
+  bool dying_ = false;  ///< teardown running: no more activation, parenting or sequences
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  ///< set on roots
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -278,6 +281,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend struct LifecycleAccess;
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

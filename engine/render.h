@@ -168,6 +168,7 @@ class MeshRenderer final : public Component {
 
  private:
   bool own_material_ = false;
+  const Material* instance_ = nullptr;  ///< the copy made by material(), to notice a replaced one
 };
 
 class Skybox final : public Component {

@@ -1,0 +1,420 @@
+// The engine context and the frame loop (the order is documented in engine.h).
+//
+// Every hook pass walks a snapshot of component references taken just before it, resolving each
+// one again before the call: hooks may create, activate, deactivate and destroy objects freely,
+// and a component destroyed earlier in the pass is skipped. The snapshot vectors are members
+// that keep their capacity, so a steady frame does not allocate.
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/engine_internals.h"
+
+namespace engine {
+
+namespace {
+
+Engine* g_current = nullptr;
+constexpr int kMaxFixedSteps = 5;
+constexpr int kMaxDestroyPasses = 16;
+constexpr int kMaxRenderDepth = 8;
+
+}  // namespace
+
+Engine* current_engine_or_null() { return g_current; }
+void set_current_engine(Engine* e) { g_current = e; }
+
+Engine& current_engine() {
+  if (!g_current) {
+    std::fputs("engine: no engine exists\n", stderr);
+    std::abort();
+  }
+  return *g_current;
+}
+
+Engine::Engine()
+    : physics_(std::make_unique<PhysicsWorld>()),
+      active_(std::make_unique<Scene>(*this, -1)),
+      internals_(std::make_unique<Internals>()) {
+  g_current = this;
+}
+
+Engine::~Engine() {
+  g_current = this;
+  auto& seqs = internals_->sequences;
+  for (Sequence& s : seqs) {
+    if (s.handle) s.handle.destroy();
+    s.handle = {};
+    s.dead = true;
+  }
+  seqs.clear();
+  // Objects go while the services they may call in OnDisable/OnDestroy still exist.
+  while (!active_->roots_.empty()) LifecycleAccess::destroy_now(*active_->roots_.front());
+  while (!persistent_.empty()) LifecycleAccess::destroy_now(*persistent_.front());
+  for (Sequence& s : seqs)
+    if (s.handle) s.handle.destroy();
+  seqs.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+// --- scenes ---------------------------------------------------------------------------------
+
+void Engine::register_scene(int build_index, SceneBuilder builder) {
+  builders_[build_index] = std::move(builder);
+}
+
+void Engine::load_scene(int build_index) { pending_scene_ = build_index; }
+
+int Engine::active_scene_index() const { return active_ ? active_->build_index() : -1; }
+
+void Engine::load_scene_now(int build_index) {
+  Engine* previous = g_current;
+  g_current = this;
+  auto it = builders_.find(build_index);
+  if (it == builders_.end()) {
+    log_.error("load_scene: no scene is registered with build index " +
+               std::to_string(build_index));
+    g_current = previous ? previous : this;
+    return;
+  }
+  // Copied: a builder may register scenes while it runs.
+  SceneBuilder builder = it->second;
+
+  std::vector<ObjectRef> old_roots;
+  old_roots.reserve(active_->roots_.size());
+  for (auto& r : active_->roots_) old_roots.push_back(r->ref());
+  for (ObjectRef r : old_roots)
+    if (auto* o = static_cast<GameObject*>(Object::resolve(r))) LifecycleAccess::destroy_now(*o);
+  // Whatever a teardown hook added to the old scene goes without hooks of its own.
+  while (!active_->roots_.empty()) LifecycleAccess::destroy_now(*active_->roots_.front());
+
+  active_ = std::make_unique<Scene>(*this, build_index);
+  Internals& in = *internals_;
+  in.built_objects.clear();
+  building_ = active_.get();
+  ++in.hold;
+  builder(*active_);
+  --in.hold;
+  building_ = nullptr;
+
+  std::vector<ObjectRef> built;
+  built.swap(in.built_objects);
+  for (ObjectRef r : built)
+    if (auto* o = static_cast<GameObject*>(Object::resolve(r)))
+      if (o->active_in_hierarchy()) LifecycleAccess::enable_components(*o);
+  // Components added during the build to objects that already existed.
+  roots(in.root_scratch);
+  std::vector<ObjectRef> root_refs;
+  for (GameObject* r : in.root_scratch) root_refs.push_back(r->ref());
+  for (ObjectRef r : root_refs)
+    if (auto* o = static_cast<GameObject*>(Object::resolve(r))) LifecycleAccess::activate_tree(*o);
+  built.clear();
+  if (in.built_objects.empty()) in.built_objects.swap(built);
+}
+
+GameObject& Engine::create_object(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *obj;
+  if (parent && !parent->dying_) {
+    obj->parent_ = parent;
+    obj->active_in_hierarchy_ = parent->active_in_hierarchy_;
+    parent->children_.push_back(std::move(obj));
+  } else {
+    Scene* s = building_ ? building_ : active_.get();
+    obj->scene_ = s;
+    s->roots_.push_back(std::move(obj));
+  }
+  if (internals_->hold > 0) internals_->built_objects.push_back(ref.ref());
+  return ref;
+}
+
+void Engine::destroy(GameObject& obj) {
+  if (obj.destroy_queued_ || obj.dying_) return;
+  obj.destroy_queued_ = true;
+  internals_->destroy_queue.push_back(obj.ref());
+}
+
+void Engine::destroy_immediate(GameObject& obj) { LifecycleAccess::destroy_now(obj); }
+
+void Engine::dont_destroy_on_load(GameObject& obj) {
+  GameObject* root = &obj;
+  while (root->parent_) root = root->parent_;
+  if (root->persistent_ || root->dying_) return;
+  std::unique_ptr<GameObject> owned = LifecycleAccess::detach(*root);
+  if (!owned) return;
+  root->persistent_ = true;
+  root->scene_ = nullptr;
+  persistent_.push_back(std::move(owned));
+}
+
+void Engine::roots(std::vector<GameObject*>& out) const {
+  out.clear();
+  if (active_)
+    for (auto& r : active_->roots_) out.push_back(r.get());
+  for (auto& r : persistent_) out.push_back(r.get());
+}
+
+namespace {
+GameObject* find_tag_in(GameObject& o, std::string_view tag) {
+  if (!o.active_in_hierarchy()) return nullptr;
+  if (o.compare_tag(tag)) return &o;
+  for (auto& c : o.children())
+    if (GameObject* f = find_tag_in(*c, tag)) return f;
+  return nullptr;
+}
+}  // namespace
+
+GameObject* Engine::find_with_tag(std::string_view tag) const {
+  if (active_)
+    for (auto& r : active_->roots_)
+      if (GameObject* f = find_tag_in(*r, tag)) return f;
+  for (auto& r : persistent_)
+    if (GameObject* f = find_tag_in(*r, tag)) return f;
+  return nullptr;
+}
+
+// --- the loop -------------------------------------------------------------------------------
+
+namespace {
+
+enum class Hook { FixedUpdate, Update, LateUpdate };
+
+// Snapshot of the live components of the loaded scenes, parent first.
+void snapshot_live(Engine& e, Scene* active, const std::vector<std::unique_ptr<GameObject>>& kept,
+                   std::vector<ObjectRef>& out, bool started_only) {
+  out.clear();
+  if (active)
+    for (auto& r : active->roots()) LifecycleAccess::collect_live(*r, out, started_only);
+  for (auto& r : kept) LifecycleAccess::collect_live(*r, out, started_only);
+  (void)e;
+}
+
+}  // namespace
+
+void Engine::step_frame(float real_dt) {
+  g_current = this;
+  Internals& in = *internals_;
+  if (!(real_dt >= 0.f) || !std::isfinite(real_dt)) real_dt = 0.f;
+  ++in.frame_serial;
+  time_.unscaled_delta_time_ = real_dt;
+  time_.delta_time_ = real_dt * time_.time_scale_;
+  time_.unscaled_time_ += real_dt;
+  time_.time_ += time_.delta_time_;
+
+  // 1. work posted from other threads
+  main_thread_.drain();
+
+  // 2. pending scene load
+  if (pending_scene_ >= 0) {
+    const int index = pending_scene_;
+    pending_scene_ = -1;
+    load_scene_now(index);
+    g_current = this;
+  }
+
+  // 3. Start
+  auto run_starts = [&in]() {
+    for (int pass = 0; pass < 4 && !in.start_queue.empty(); ++pass) {
+      in.start_running.swap(in.start_queue);
+      for (ObjectRef r : in.start_running) {
+        auto* c = static_cast<Component*>(Object::resolve(r));
+        if (!c || c->started_ || !c->live_ || c->destroyed_) continue;
+        c->started_ = true;
+        c->Start();
+      }
+      in.start_running.clear();
+    }
+  };
+  run_starts();
+
+  auto run_hook = [&](Hook hook) {
+    snapshot_live(*this, active_.get(), persistent_, in.walk, true);
+    for (ObjectRef r : in.walk) {
+      auto* c = static_cast<Component*>(Object::resolve(r));
+      if (!c || !c->live_ || c->destroyed_) continue;
+      switch (hook) {
+        case Hook::FixedUpdate:
+          c->FixedUpdate();
+          break;
+        case Hook::Update:
+          c->Update();
+          break;
+        case Hook::LateUpdate:
+          c->LateUpdate();
+          break;
+      }
+    }
+  };
+
+  // 4. fixed steps
+  const double fixed = time_.fixed_delta_time_;
+  time_.fixed_accumulator_ += time_.delta_time_;
+  const float frame_delta = time_.delta_time_;
+  int steps = 0;
+  while (time_.fixed_accumulator_ + 1e-9 >= fixed && steps < kMaxFixedSteps) {
+    time_.fixed_accumulator_ -= fixed;
+    ++steps;
+    run_starts();
+    time_.in_fixed_step_ = true;
+    time_.delta_time_ = time_.fixed_delta_time_;
+    run_hook(Hook::FixedUpdate);
+    physics_->step(time_.fixed_delta_time_);
+    time_.in_fixed_step_ = false;
+    time_.delta_time_ = frame_delta;
+  }
+  // Beyond the cap the simulation falls behind rather than spiralling.
+  if (time_.fixed_accumulator_ >= fixed)
+    time_.fixed_accumulator_ = std::fmod(time_.fixed_accumulator_, fixed);
+  if (time_.fixed_accumulator_ < 0.0) time_.fixed_accumulator_ = 0.0;
+
+  // 5. Start, Update
+  run_starts();
+  run_hook(Hook::Update);
+
+  // 6. delayed sequences
+  LifecycleAccess::resume_due_sequences(*this);
+
+  // 7. LateUpdate
+  run_hook(Hook::LateUpdate);
+  if (audio_.backend()) audio_.backend()->set_global(audio_.volume(), audio_.paused());
+
+  // 8. render
+  if (rendering_enabled_) {
+    backend_->begin_frame();
+    in.cameras.clear();
+    in.root_scratch.clear();
+    roots(in.root_scratch);
+    // Cameras of active objects, gathered without recursion helpers that allocate.
+    struct Walker {
+      static void run(GameObject& o, std::vector<std::pair<float, ObjectRef>>& out) {
+        if (!o.active_in_hierarchy()) return;
+        for (auto& c : o.components())
+          if (typeid(*c) == typeid(Camera)) {
+            auto* cam = static_cast<Camera*>(c.get());
+            if (cam->is_active_and_enabled() && !cam->target_texture)
+              out.emplace_back(cam->depth, cam->ref());
+          }
+        for (auto& ch : o.children()) run(*ch, out);
+      }
+    };
+    for (GameObject* r : in.root_scratch) Walker::run(*r, in.cameras);
+    std::stable_sort(in.cameras.begin(), in.cameras.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < in.cameras.size(); ++i) {
+      auto* cam = static_cast<Camera*>(Object::resolve(in.cameras[i].second));
+      if (cam && cam->is_active_and_enabled()) render_camera(*cam);
+    }
+    backend_->end_frame();
+  }
+
+  // 9. deferred destroys
+  for (int pass = 0; pass < kMaxDestroyPasses && !in.destroy_queue.empty(); ++pass) {
+    in.destroy_running.swap(in.destroy_queue);
+    for (ObjectRef r : in.destroy_running)
+      if (auto* o = static_cast<GameObject*>(Object::resolve(r))) LifecycleAccess::destroy_now(*o);
+    in.destroy_running.clear();
+  }
+
+  // 10.
+  ++time_.frame_count_;
+}
+
+void Engine::set_application_paused(bool paused) {
+  platform_.paused_ = paused;
+  Internals& in = *internals_;
+  // Own list: this may be called from inside a hook pass.
+  std::vector<ObjectRef> live;
+  snapshot_live(*this, active_.get(), persistent_, live, false);
+  for (ObjectRef r : live) {
+    auto* c = static_cast<Component*>(Object::resolve(r));
+    if (c && c->live_ && !c->destroyed_) c->OnApplicationPause(paused);
+  }
+  (void)in;
+}
+
+// --- render ---------------------------------------------------------------------------------
+
+void Engine::set_render_backend(RenderBackend* backend) {
+  backend_ = backend ? backend : &null_backend_;
+}
+
+RenderSettings& Engine::render_settings() {
+  if (building_) return building_->render_settings_;
+  if (active_) return active_->render_settings_;
+  return default_render_settings_;
+}
+
+namespace {
+
+void collect_visible(GameObject& o, std::uint32_t mask, RenderScratch& sc) {
+  if (!o.active_in_hierarchy()) return;
+  const bool in_mask = o.layer() >= 0 && o.layer() < 32 && (mask & (1u << o.layer())) != 0;
+  for (auto& c : o.components()) {
+    const auto& type = typeid(*c);
+    if (type == typeid(MeshRenderer)) {
+      auto* r = static_cast<MeshRenderer*>(c.get());
+      if (in_mask && r->enabled() && r->mesh) sc.renderers.push_back(r->ref());
+    } else if (type == typeid(Light)) {
+      if (c->enabled()) sc.light_refs.push_back(c->ref());
+    }
+  }
+  for (auto& ch : o.children()) collect_visible(*ch, mask, sc);
+}
+
+}  // namespace
+
+void Engine::render_camera(Camera& cam) {
+  Internals& in = *internals_;
+  if (in.render_depth >= kMaxRenderDepth) return;
+  if (static_cast<int>(in.render_scratch.size()) <= in.render_depth)
+    in.render_scratch.push_back(std::make_unique<RenderScratch>());
+  RenderScratch& sc = *in.render_scratch[in.render_depth];
+  ++in.render_depth;
+  sc.renderers.clear();
+  sc.light_refs.clear();
+  sc.items.clear();
+  sc.lights.clear();
+
+  Camera* previous = current_camera_;
+  current_camera_ = &cam;
+  Handle<Camera> camera(cam);
+  Handle<Camera> previous_handle(previous);
+
+  if (active_)
+    for (auto& r : active_->roots_) collect_visible(*r, cam.culling_mask, sc);
+  for (auto& r : persistent_) collect_visible(*r, cam.culling_mask, sc);
+
+  for (ObjectRef ref : sc.renderers) {
+    auto* r = static_cast<MeshRenderer*>(Object::resolve(ref));
+    if (!r) continue;
+    GameObject& obj = r->game_object();
+    Handle<GameObject> holder(obj);
+    for (std::size_t i = 0; holder && i < obj.components().size(); ++i) {
+      Component& c = *obj.components()[i];
+      if (c.is_active_and_enabled()) c.OnWillRenderObject();
+    }
+    if (!camera) break;
+    current_camera_ = &cam;
+  }
+
+  if (camera) {
+    for (ObjectRef ref : sc.renderers) {
+      auto* r = static_cast<MeshRenderer*>(Object::resolve(ref));
+      if (r && r->is_active_and_enabled() && r->mesh)
+        sc.items.push_back({r, r->transform().local_to_world()});
+    }
+    for (ObjectRef ref : sc.light_refs) {
+      auto* l = static_cast<Light*>(Object::resolve(ref));
+      if (l && l->is_active_and_enabled()) sc.lights.push_back(l);
+    }
+    backend_->draw_camera(cam, sc.items, sc.lights, render_settings());
+  }
+  current_camera_ = previous_handle.get();
+  --in.render_depth;
+}
+
+}  // namespace engine

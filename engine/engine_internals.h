@@ -1,0 +1,94 @@
+// Engine state shared by the engine's own source files (not for game code).
+//
+// Data: the lifecycle hold counter (scene builds), the queue of components waiting for Start,
+// the deferred-destroy queue, the objects created during the current build, the running
+// sequences (sorted by id, compacted once per frame) and per-frame scratch lists that keep their
+// capacity so that a steady frame allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+/// A running delayed sequence.
+struct Sequence {
+  std::uint64_t id = 0;
+  ObjectRef owner;           ///< the Behaviour that started it
+  Task::Handle handle;       ///< owned here; destroyed when the sequence ends or stops
+  std::uint64_t parent = 0;  ///< the sequence that awaits this one, 0 = none
+  bool started = false;      ///< resumed at least once
+  bool running = false;      ///< executing right now: its frame is destroyed once it suspends
+  bool dead = false;         ///< ended or stopped; removed at the next compaction
+};
+
+/// Lists reused by one level of (possibly nested) camera rendering.
+struct RenderScratch {
+  std::vector<ObjectRef> renderers;
+  std::vector<ObjectRef> light_refs;
+  std::vector<DrawItem> items;
+  std::vector<Light*> lights;
+};
+
+struct Engine::Internals {
+  int hold = 0;                    ///< > 0 while a scene is being built: no lifecycle hooks run
+  std::uint64_t frame_serial = 0;  ///< bumped at the start of every frame (waits compare with it)
+  std::vector<ObjectRef> start_queue;
+  std::vector<ObjectRef> start_running;
+  std::vector<ObjectRef> destroy_queue;
+  std::vector<ObjectRef> destroy_running;
+  std::vector<ObjectRef> built_objects;
+  std::vector<ObjectRef> walk;  ///< component snapshot for one hook pass
+  std::vector<GameObject*> root_scratch;
+  std::vector<std::pair<float, ObjectRef>> cameras;
+  std::vector<std::unique_ptr<RenderScratch>> render_scratch;
+  int render_depth = 0;
+
+  std::vector<Sequence> sequences;
+  std::uint64_t next_sequence_id = 1;
+  std::uint64_t current_sequence = 0;  ///< the sequence being resumed, 0 = none
+
+  Sequence* find_sequence(std::uint64_t id);
+};
+
+/// The current engine, or nullptr when none exists (destructors that may outlive every engine).
+Engine* current_engine_or_null();
+/// Makes `e` the engine reported by current_engine().
+void set_current_engine(Engine* e);
+
+/// The lifecycle and ownership code shared by GameObject, Component, Behaviour and Engine.
+struct LifecycleAccess {
+  static bool held(const GameObject& obj);
+  /// Awake (once) then OnEnable of one component, if its object is active in the hierarchy.
+  static void enable_component(Component& c);
+  /// The same for every component of one object (not its children).
+  static void enable_components(GameObject& obj);
+  /// Awake/OnEnable of a subtree that just became active (parent first).
+  static void activate_tree(GameObject& obj);
+  /// OnDisable of a subtree that just became inactive; stops its sequences.
+  static void deactivate_tree(GameObject& obj);
+  /// OnDisable (if live) then OnDestroy of a subtree, children first; stops its sequences.
+  static void teardown_tree(GameObject& obj);
+  /// Runs the teardown and frees the object.
+  static void destroy_now(GameObject& obj);
+  /// Removes the object from whatever owns it (parent, scene, persistent list).
+  static std::unique_ptr<GameObject> detach(GameObject& obj);
+  static void mark_dying(GameObject& obj);
+  static bool dying(const GameObject& obj) { return obj.dying_; }
+
+  /// Appends the components of active objects under `root` that are live (and started, if
+  /// asked) to `out`, parent first.
+  static void collect_live(GameObject& root, std::vector<ObjectRef>& out, bool started_only);
+
+  // Sequences.
+  static void drive(Engine& e, std::uint64_t id);
+  static void kill_sequence(Engine& e, std::uint64_t id);
+  static void stop_sequences_of(Engine& e, ObjectRef owner);
+  static void resume_due_sequences(Engine& e);
+};
+
+}  // namespace engine
