@@ -1,72 +1,806 @@
-// Physics world on Bullet. First cut: the world exists and steps; bodies and colliders register
-// but are not simulated yet.
+// Physics world on Bullet.
+//
+// What it must do: keep Bullet in step with the components (bodies exist only while their
+// component is live), step once per engine fixed tick, write moving bodies back into their
+// transforms, and report trigger and collision enters after the step, when handlers may change
+// anything.
+//
+// Data: two slot tables, one for colliders and one for rigid bodies (slot 0 = none). A collider
+// is one of: static (own btCollisionObject), a child shape of its body's btCompoundShape, a
+// trigger ghost (static, or following its body), or pending (its body is not in the world yet).
+// Bullet objects carry the slot in their user index; user index 2 tells bodies from colliders.
+//
+// Events: triggers are found from each ghost's broadphase pairs confirmed by an exact box test;
+// collisions from the contact manifolds. Both are keyed by a pair of registration serials (never
+// reused), sorted, and diffed against the previous step: a pair present now and not before is an
+// enter. A collider that leaves and comes back gets a new serial, so it enters again.
 #include "engine/physics.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
 
 namespace engine {
+namespace {
+
+constexpr int kGroupStatic = 4;  // statics never pair with statics in the broadphase
+constexpr int kGroupAll = -1;
+constexpr int kTagCollider = 0;
+constexpr int kTagBody = 1;
+// A contact point closer than this counts as touching.
+constexpr float kTouchDistance = 0.01f;
+
+btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion to_bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat to_glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+glm::vec3 world_scale(const Transform& t) {
+  glm::mat4 m = t.local_to_world();
+  return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+}
+
+// Pose of a body's Bullet frame: the object's pose moved to the centre of mass.
+btTransform body_frame(const Transform& t, glm::vec3 com_offset) {
+  glm::quat r = t.rotation();
+  return btTransform(to_bt(r), to_bt(t.position() + r * com_offset));
+}
+
+struct Obb {
+  glm::vec3 c;
+  glm::vec3 u[3];
+  glm::vec3 e;
+};
+
+Obb make_obb(const btTransform& t, glm::vec3 half) {
+  Obb o;
+  o.c = to_glm(t.getOrigin());
+  const btMatrix3x3& b = t.getBasis();
+  for (int i = 0; i < 3; ++i) o.u[i] = to_glm(b.getColumn(i));
+  o.e = half;
+  return o;
+}
+
+// Separating-axis test of two oriented boxes; touching counts as overlapping.
+bool obb_overlap(const Obb& a, const Obb& b) {
+  constexpr float kEps = 1e-5f;
+  float r[3][3], ar[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = glm::dot(a.u[i], b.u[j]);
+      ar[i][j] = std::fabs(r[i][j]) + kEps;
+    }
+  glm::vec3 d = b.c - a.c;
+  float t[3] = {glm::dot(d, a.u[0]), glm::dot(d, a.u[1]), glm::dot(d, a.u[2])};
+  for (int i = 0; i < 3; ++i) {
+    float rb = b.e[0] * ar[i][0] + b.e[1] * ar[i][1] + b.e[2] * ar[i][2];
+    if (std::fabs(t[i]) > a.e[i] + rb) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    float ra = a.e[0] * ar[0][j] + a.e[1] * ar[1][j] + a.e[2] * ar[2][j];
+    float dist = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+    if (std::fabs(dist) > ra + b.e[j]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      float ra = a.e[i1] * ar[i2][j] + a.e[i2] * ar[i1][j];
+      float rb = b.e[j1] * ar[i][j2] + b.e[j2] * ar[i][j1];
+      float dist = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+      if (std::fabs(dist) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (std::uint64_t(a) << 32) | b;
+}
+
+// Skips ghost pairs and pairs that cannot move each other; Bullet then never runs the narrow
+// phase for triggers (they are tested exactly by the box test instead).
+class FilteringDispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+        b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+      return false;
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+}  // namespace
+
+/// Closest hit that can leave out triggers and one object; remembers the compound child hit.
+struct RayFilterCallback final : btCollisionWorld::ClosestRayResultCallback {
+  RayFilterCallback(const btVector3& from, const btVector3& to, bool triggers,
+                    const btCollisionObject* skip_object)
+      : ClosestRayResultCallback(from, to), include_triggers(triggers), skip(skip_object) {
+    m_collisionFilterGroup = PhysicsWorld::kGroupSolid;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!include_triggers && (proxy->m_collisionFilterGroup & PhysicsWorld::kGroupTrigger))
+      return false;
+    if (skip && proxy->m_clientObject == skip) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+  }
+  bool include_triggers;
+  const btCollisionObject* skip;
+  int child = -1;
+};
 
 struct PhysicsWorld::Impl {
+  enum class Kind : std::uint8_t { Free, Pending, Static, Child, Ghost };
+
+  struct ColliderRec {
+    Collider* collider = nullptr;
+    std::uint32_t serial = 0;
+    Kind kind = Kind::Free;
+    bool trigger = false;
+    std::uint32_t body = 0;  ///< body slot for Child and following Ghost
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btCollisionObject> object;       ///< Static and Ghost
+    btTransform local = btTransform::getIdentity();  ///< pose in the body frame
+    glm::vec3 half{0.5f};
+    glm::vec3 scale{1.f};
+    std::uint64_t version = 0;
+  };
+
+  struct BodyRec {
+    RigidBody* rb = nullptr;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<std::uint32_t> children;  ///< collider slot per compound child index
+    std::vector<std::uint32_t> ghosts;    ///< trigger colliders that follow the body
+    std::uint64_t version = 0;
+    glm::vec3 pre_velocity{0.f};
+  };
+
+  struct PairRec {
+    std::uint64_t key;
+    std::uint32_t a, b;
+    glm::vec3 point;
+    glm::vec3 relative_velocity;  ///< of a relative to b
+  };
+
+  struct Event {
+    bool trigger;
+    Handle<Collider> a, b;
+    std::uint32_t serial_a, serial_b;
+    glm::vec3 point;
+    glm::vec3 relative_velocity;
+  };
+
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
+  btGhostPairCallback ghost_callback;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  std::vector<ColliderRec> colliders = std::vector<ColliderRec>(1);
+  std::vector<std::uint32_t> free_colliders;
+  std::vector<BodyRec> bodies = std::vector<BodyRec>(1);
+  std::vector<std::uint32_t> free_bodies;
+  std::uint32_t next_serial = 1;
   std::vector<StepListener*> listeners;
+
+  std::vector<PairRec> trig_now, col_now;
+  std::vector<std::uint64_t> trig_prev, col_prev;
+  std::vector<Event> events;
+  std::vector<Handle<Component>> receivers;
+  bool delivering = false;
+
+  Impl() {
+    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
+    world.setGravity(btVector3(0.f, -9.81f, 0.f));
+    world.setForceUpdateAllAabbs(false);
+  }
+
+  ~Impl() {
+    for (auto& c : colliders)
+      if (c.object) world.removeCollisionObject(c.object.get());
+    for (auto& b : bodies)
+      if (b.body) world.removeRigidBody(b.body.get());
+  }
+
+  // --- colliders ----------------------------------------------------------------------------
+
+  static glm::vec3 box_size(const Collider& c, glm::vec3* center) {
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+      if (center) *center = box->center;
+      return glm::abs(box->size);
+    }
+    if (center) *center = glm::vec3(0.f);
+    return glm::vec3(1.f);
+  }
+
+  // World pose of the collider's box and its world-scaled half extents.
+  static btTransform collider_pose(const Collider& c, glm::vec3& half, glm::vec3& scale) {
+    glm::vec3 center;
+    glm::vec3 size = box_size(c, &center);
+    const Transform& t = c.transform();
+    scale = world_scale(t);
+    half = 0.5f * size * scale;
+    return btTransform(to_bt(t.rotation()), to_bt(t.transform_point(center)));
+  }
+
+  static void make_shape(ColliderRec& r) {
+    // Bullet keeps a box's margin inside its extents; a degenerate box still needs a size.
+    r.shape = std::make_unique<btBoxShape>(to_bt(glm::max(r.half, glm::vec3(1e-3f))));
+  }
+
+  std::uint32_t alloc_collider() {
+    if (!free_colliders.empty()) {
+      std::uint32_t s = free_colliders.back();
+      free_colliders.pop_back();
+      return s;
+    }
+    colliders.emplace_back();
+    return std::uint32_t(colliders.size() - 1);
+  }
+
+  void add_collider(Collider& c) {
+    std::uint32_t slot = alloc_collider();
+    ColliderRec& r = colliders[slot];
+    r.collider = &c;
+    r.serial = next_serial++;
+    r.trigger = c.is_trigger;
+    r.kind = Kind::Pending;
+    c.slot_ = slot;
+    RigidBody* rb = c.attached_rigidbody();
+    if (!rb)
+      make_static(slot);
+    else if (rb->slot_ != 0)
+      attach(slot, rb->slot_);
+    // else: waits for its body to enter the world
+  }
+
+  void make_static(std::uint32_t slot) {
+    ColliderRec& r = colliders[slot];
+    btTransform pose = collider_pose(*r.collider, r.half, r.scale);
+    make_shape(r);
+    if (r.trigger) {
+      r.object = std::make_unique<btGhostObject>();
+      r.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    } else {
+      r.object = std::make_unique<btCollisionObject>();
+      r.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      r.object->setFriction(0.8f);
+    }
+    r.object->setCollisionShape(r.shape.get());
+    r.object->setWorldTransform(pose);
+    r.object->setUserIndex(int(slot));
+    r.object->setUserIndex2(kTagCollider);
+    int group = (r.trigger ? kGroupTrigger : kGroupSolid) | kGroupStatic;
+    world.addCollisionObject(r.object.get(), group, kGroupAll ^ kGroupStatic);
+    // Sleeping statics are skipped by the per-step bounds update; moves update them by hand.
+    r.object->setActivationState(ISLAND_SLEEPING);
+    r.kind = r.trigger ? Kind::Ghost : Kind::Static;
+    r.body = 0;
+    r.version = r.collider->transform().version();
+  }
+
+  void attach(std::uint32_t slot, std::uint32_t bslot) {
+    ColliderRec& r = colliders[slot];
+    BodyRec& b = bodies[bslot];
+    btTransform pose = collider_pose(*r.collider, r.half, r.scale);
+    btTransform frame = body_frame(b.rb->transform(), b.rb->center_of_mass_offset);
+    r.local = frame.inverse() * pose;
+    r.body = bslot;
+    make_shape(r);
+    if (r.trigger) {
+      r.object = std::make_unique<btGhostObject>();
+      r.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      r.object->setCollisionShape(r.shape.get());
+      r.object->setWorldTransform(b.body->getWorldTransform() * r.local);
+      r.object->setUserIndex(int(slot));
+      r.object->setUserIndex2(kTagCollider);
+      world.addCollisionObject(r.object.get(), kGroupTrigger, kGroupAll);
+      r.object->setActivationState(DISABLE_DEACTIVATION);
+      r.kind = Kind::Ghost;
+      b.ghosts.push_back(slot);
+    } else {
+      b.shape->addChildShape(r.local, r.shape.get());
+      b.children.push_back(slot);
+      r.kind = Kind::Child;
+      refresh_mass(b);
+      world.updateSingleAabb(b.body.get());
+    }
+  }
+
+  // Takes the collider out of Bullet, leaving it registered (pending).
+  void detach(std::uint32_t slot) {
+    ColliderRec& r = colliders[slot];
+    if (r.kind == Kind::Child) {
+      BodyRec& b = bodies[r.body];
+      auto it = std::find(b.children.begin(), b.children.end(), slot);
+      if (it != b.children.end()) {
+        int index = int(it - b.children.begin());
+        // Bullet moves the last child into the hole; mirror that.
+        b.shape->removeChildShapeByIndex(index);
+        b.children[index] = b.children.back();
+        b.children.pop_back();
+        b.shape->recalculateLocalAabb();
+        refresh_mass(b);
+        if (b.body) world.updateSingleAabb(b.body.get());
+      }
+    } else if (r.object) {
+      world.removeCollisionObject(r.object.get());
+      if (r.body) {
+        auto& g = bodies[r.body].ghosts;
+        g.erase(std::remove(g.begin(), g.end(), slot), g.end());
+      }
+    }
+    r.object.reset();
+    r.shape.reset();
+    r.body = 0;
+    r.kind = Kind::Pending;
+  }
+
+  void remove_collider(Collider& c) {
+    std::uint32_t slot = c.slot_;
+    if (slot == 0 || slot >= colliders.size() || colliders[slot].collider != &c) return;
+    detach(slot);
+    colliders[slot] = ColliderRec{};
+    free_colliders.push_back(slot);
+    c.slot_ = 0;
+  }
+
+  // --- bodies -------------------------------------------------------------------------------
+
+  void refresh_mass(BodyRec& b) {
+    if (!b.body) return;
+    btVector3 inertia(0.f, 0.f, 0.f);
+    float mass = std::max(b.rb->mass, 1e-3f);
+    if (b.rb->is_kinematic()) {
+      mass = 0.f;
+    } else if (b.shape->getNumChildShapes() > 0) {
+      b.shape->calculateLocalInertia(mass, inertia);
+    } else {
+      // No solid shape: behave like a half-metre box.
+      btBoxShape probe(btVector3(0.25f, 0.25f, 0.25f));
+      probe.calculateLocalInertia(mass, inertia);
+    }
+    b.body->setMassProps(mass, inertia);
+    b.body->updateInertiaTensor();
+  }
+
+  void apply_kind(BodyRec& b) {
+    btRigidBody& body = *b.body;
+    int flags = body.getCollisionFlags();
+    if (b.rb->is_kinematic()) {
+      body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.forceActivationState(ACTIVE_TAG);
+      body.setDeactivationTime(0.f);
+    }
+    refresh_mass(b);
+    body.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+    body.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+    body.clearForces();
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    body.setInterpolationLinearVelocity(btVector3(0.f, 0.f, 0.f));
+    body.setInterpolationAngularVelocity(btVector3(0.f, 0.f, 0.f));
+  }
+
+  void add_body(RigidBody& rb) {
+    std::uint32_t slot;
+    if (!free_bodies.empty()) {
+      slot = free_bodies.back();
+      free_bodies.pop_back();
+    } else {
+      bodies.emplace_back();
+      slot = std::uint32_t(bodies.size() - 1);
+    }
+    BodyRec& b = bodies[slot];
+    b.rb = &rb;
+    b.shape = std::make_unique<btCompoundShape>(false);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-3f), nullptr, b.shape.get());
+    info.m_linearDamping = rb.linear_damping;
+    info.m_angularDamping = rb.angular_damping;
+    info.m_friction = 0.8f;
+    info.m_startWorldTransform = body_frame(rb.transform(), rb.center_of_mass_offset);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserIndex(int(slot));
+    b.body->setUserIndex2(kTagBody);
+    rb.slot_ = slot;
+    apply_kind(b);
+    world.addRigidBody(b.body.get(), kGroupSolid, kGroupAll);
+    b.version = rb.transform().version();
+
+    // Colliders already live below this body now move with it.
+    std::vector<Collider*> found;
+    collect_colliders(rb.game_object(), found);
+    for (Collider* c : found) {
+      if (c->slot_ == 0 || c->attached_rigidbody() != &rb) continue;
+      ColliderRec& r = colliders[c->slot_];
+      if (r.kind == Kind::Child || r.kind == Kind::Ghost || r.kind == Kind::Static) {
+        if (r.body == slot) continue;
+        detach(c->slot_);
+      }
+      attach(c->slot_, slot);
+    }
+  }
+
+  static void collect_colliders(GameObject& o, std::vector<Collider*>& out) {
+    if (!o.active_in_hierarchy()) return;
+    o.get_components<Collider>(out);
+    for (auto& ch : o.children()) collect_colliders(*ch, out);
+  }
+
+  void remove_body(RigidBody& rb) {
+    std::uint32_t slot = rb.slot_;
+    if (slot == 0 || slot >= bodies.size() || bodies[slot].rb != &rb) return;
+    BodyRec& b = bodies[slot];
+    while (!b.ghosts.empty()) detach(b.ghosts.back());
+    while (!b.children.empty()) detach(b.children.back());
+    world.removeRigidBody(b.body.get());
+    bodies[slot] = BodyRec{};
+    free_bodies.push_back(slot);
+    rb.slot_ = 0;
+  }
+
+  BodyRec* body_of(const RigidBody& rb) {
+    if (rb.slot_ == 0 || rb.slot_ >= bodies.size() || bodies[rb.slot_].rb != &rb) return nullptr;
+    return &bodies[rb.slot_];
+  }
+
+  void place_ghosts(BodyRec& b) {
+    const btTransform& t = b.body->getWorldTransform();
+    for (std::uint32_t g : b.ghosts) colliders[g].object->setWorldTransform(t * colliders[g].local);
+  }
+
+  void set_body_pose(BodyRec& b, bool teleport) {
+    btTransform frame = body_frame(b.rb->transform(), b.rb->center_of_mass_offset);
+    b.body->setWorldTransform(frame);
+    // A kinematic move keeps the old interpolation pose so Bullet derives its velocity.
+    if (teleport || !b.rb->is_kinematic()) b.body->setInterpolationWorldTransform(frame);
+    if (!b.rb->is_kinematic()) b.body->activate(true);
+    world.updateSingleAabb(b.body.get());
+    place_ghosts(b);
+    b.version = b.rb->transform().version();
+  }
+
+  // --- step ---------------------------------------------------------------------------------
+
+  void sync_in() {
+    for (std::uint32_t i = 1; i < colliders.size(); ++i) {
+      ColliderRec& r = colliders[i];
+      if ((r.kind != Kind::Static && r.kind != Kind::Ghost) || r.body != 0) continue;
+      std::uint64_t v = r.collider->transform().version();
+      if (v == r.version) continue;
+      r.version = v;
+      glm::vec3 half, scale;
+      btTransform pose = collider_pose(*r.collider, half, scale);
+      if (glm::any(glm::notEqual(half, r.half))) {
+        r.half = half;
+        r.scale = scale;
+        make_shape(r);
+        r.object->setCollisionShape(r.shape.get());
+      }
+      r.object->setWorldTransform(pose);
+      world.updateSingleAabb(r.object.get());
+    }
+    for (std::uint32_t i = 1; i < bodies.size(); ++i) {
+      BodyRec& b = bodies[i];
+      if (!b.body) continue;
+      if (b.rb->transform().version() != b.version) set_body_pose(b, false);
+      b.pre_velocity = to_glm(b.body->getLinearVelocity());
+    }
+  }
+
+  void write_back() {
+    for (std::uint32_t i = 1; i < bodies.size(); ++i) {
+      BodyRec& b = bodies[i];
+      if (!b.body) continue;
+      if (!b.rb->is_kinematic() && b.body->isActive()) {
+        const btTransform& t = b.body->getWorldTransform();
+        glm::quat rot = to_glm(t.getRotation());
+        Transform& tr = b.rb->transform();
+        tr.set_position(to_glm(t.getOrigin()) - rot * b.rb->center_of_mass_offset);
+        tr.set_rotation(rot);
+        b.version = tr.version();
+      }
+      place_ghosts(b);
+    }
+  }
+
+  Obb obb_of(const ColliderRec& r) const {
+    if (r.kind == Kind::Child)
+      return make_obb(bodies[r.body].body->getWorldTransform() * r.local, r.half);
+    return make_obb(r.object->getWorldTransform(), r.half);
+  }
+
+  void consider_trigger(std::uint32_t g, std::uint32_t s) {
+    if (s == 0 || s == g) return;
+    const ColliderRec& a = colliders[g];
+    const ColliderRec& b = colliders[s];
+    if (a.body == 0 && b.body == 0) return;  // static against static raises nothing
+    if (a.body == b.body) return;            // parts of one body
+    if (!obb_overlap(obb_of(a), obb_of(b))) return;
+    trig_now.push_back({pair_key(a.serial, b.serial), g, s, obb_of(b).c, glm::vec3(0.f)});
+  }
+
+  std::uint32_t collider_of(const btCollisionObject* o, int child) const {
+    if (o->getUserIndex2() == kTagCollider) return std::uint32_t(o->getUserIndex());
+    const BodyRec& b = bodies[std::size_t(o->getUserIndex())];
+    if (child >= 0 && std::size_t(child) < b.children.size()) return b.children[std::size_t(child)];
+    return b.children.size() == 1 ? b.children[0] : 0;
+  }
+
+  glm::vec3 pre_velocity_of(std::uint32_t slot) const {
+    const ColliderRec& r = colliders[slot];
+    return r.body ? bodies[r.body].pre_velocity : glm::vec3(0.f);
+  }
+
+  static void settle(std::vector<PairRec>& now) {
+    std::sort(now.begin(), now.end(),
+              [](const PairRec& x, const PairRec& y) { return x.key < y.key; });
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const PairRec& x, const PairRec& y) { return x.key == y.key; }),
+              now.end());
+  }
+
+  // Enters are the pairs of `now` missing from `prev`; `prev` becomes the keys of `now`.
+  void diff(std::vector<PairRec>& now, std::vector<std::uint64_t>& prev, bool trigger) {
+    settle(now);
+    std::size_t j = 0;
+    for (const PairRec& p : now) {
+      while (j < prev.size() && prev[j] < p.key) ++j;
+      if (j < prev.size() && prev[j] == p.key) continue;
+      const ColliderRec& a = colliders[p.a];
+      const ColliderRec& b = colliders[p.b];
+      events.push_back({trigger, Handle<Collider>(a.collider), Handle<Collider>(b.collider),
+                        a.serial, b.serial, p.point, p.relative_velocity});
+    }
+    prev.clear();
+    for (const PairRec& p : now) prev.push_back(p.key);
+  }
+
+  void gather() {
+    trig_now.clear();
+    for (std::uint32_t g = 1; g < colliders.size(); ++g) {
+      const ColliderRec& r = colliders[g];
+      if (r.kind != Kind::Ghost) continue;
+      auto* ghost = static_cast<btGhostObject*>(r.object.get());
+      for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+        const btCollisionObject* o = ghost->getOverlappingObject(i);
+        if (o->getUserIndex2() == kTagCollider) {
+          consider_trigger(g, std::uint32_t(o->getUserIndex()));
+        } else {
+          const BodyRec& b = bodies[std::size_t(o->getUserIndex())];
+          for (std::size_t k = 0; k < b.children.size(); ++k) consider_trigger(g, b.children[k]);
+        }
+      }
+    }
+    diff(trig_now, trig_prev, true);
+
+    col_now.clear();
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+      btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
+      const btCollisionObject* o0 = man->getBody0();
+      const btCollisionObject* o1 = man->getBody1();
+      for (int p = 0; p < man->getNumContacts(); ++p) {
+        const btManifoldPoint& pt = man->getContactPoint(p);
+        if (pt.getDistance() > kTouchDistance) continue;
+        std::uint32_t s0 = collider_of(o0, pt.m_index0);
+        std::uint32_t s1 = collider_of(o1, pt.m_index1);
+        if (s0 == 0 || s1 == 0 || s0 == s1) continue;
+        col_now.push_back({pair_key(colliders[s0].serial, colliders[s1].serial), s0, s1,
+                           to_glm(pt.getPositionWorldOnB()),
+                           pre_velocity_of(s0) - pre_velocity_of(s1)});
+      }
+    }
+    diff(col_now, col_prev, false);
+  }
+
+  bool live(Collider* c, std::uint32_t serial) const {
+    return c && c->slot_ != 0 && c->slot_ < colliders.size() &&
+           colliders[c->slot_].serial == serial;
+  }
+
+  // Hands one side of an event to the components of `self`'s object and of its body's object.
+  void deliver_side(const Event& e, bool a_side) {
+    const Handle<Collider>& self_h = a_side ? e.a : e.b;
+    const Handle<Collider>& other_h = a_side ? e.b : e.a;
+    std::uint32_t self_serial = a_side ? e.serial_a : e.serial_b;
+    std::uint32_t other_serial = a_side ? e.serial_b : e.serial_a;
+    Collider* self = self_h.get();
+    if (!live(self, self_serial) || !live(other_h.get(), other_serial)) return;
+    Handle<GameObject> targets[2] = {Handle<GameObject>(&self->game_object()), nullptr};
+    if (RigidBody* rb = self->attached_rigidbody();
+        rb && &rb->game_object() != &self->game_object())
+      targets[1] = Handle<GameObject>(&rb->game_object());
+    for (const Handle<GameObject>& th : targets) {
+      GameObject* obj = th.get();
+      if (!obj) continue;
+      receivers.clear();
+      for (auto& c : obj->components()) receivers.emplace_back(c.get());
+      for (const Handle<Component>& rh : receivers) {
+        Collider* other = other_h.get();
+        if (!live(other, other_serial) || !live(self_h.get(), self_serial)) return;
+        Component* comp = rh.get();
+        obj = th.get();
+        if (!obj || !obj->active_in_hierarchy()) break;
+        if (!comp || !comp->is_active_and_enabled()) continue;
+        if (e.trigger) {
+          comp->OnTriggerEnter(*other);
+        } else {
+          Collision col;
+          col.collider = other;
+          col.game_object = &other->game_object();
+          col.point = e.point;
+          col.relative_velocity = a_side ? e.relative_velocity : -e.relative_velocity;
+          comp->OnCollisionEnter(col);
+        }
+      }
+    }
+  }
+
+  void deliver() {
+    // Handlers run with the world unlocked; an event they cause waits for the next step.
+    delivering = true;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const Event e = events[i];
+      deliver_side(e, true);
+      deliver_side(e, false);
+    }
+    events.clear();
+    delivering = false;
+  }
 };
+
+// --- Collider -------------------------------------------------------------------------------
 
 RigidBody* Collider::attached_rigidbody() const {
   return game_object().get_component_in_parent<RigidBody>();
 }
-void Collider::OnEnable() {}
-void Collider::OnDisable() {}
-btCollisionObject* Collider::bullet_object() const { return nullptr; }
+void Collider::OnEnable() { engine().physics().add(*this); }
+void Collider::OnDisable() { engine().physics().remove(*this); }
 
-void RigidBody::set_kinematic(bool k) { kinematic_ = k; }
-glm::vec3 RigidBody::velocity() const { return glm::vec3(0.f); }
-void RigidBody::set_velocity(glm::vec3) {}
-glm::vec3 RigidBody::angular_velocity() const { return glm::vec3(0.f); }
-void RigidBody::set_angular_velocity(glm::vec3) {}
-void RigidBody::add_force(glm::vec3) {}
+btCollisionObject* Collider::bullet_object() const {
+  if (slot_ == 0) return nullptr;
+  PhysicsWorld::Impl& w = *engine().physics().impl_;
+  const auto& r = w.colliders[slot_];
+  if (r.kind == PhysicsWorld::Impl::Kind::Child) return w.bodies[r.body].body.get();
+  return r.object.get();
+}
+
+// --- RigidBody ------------------------------------------------------------------------------
+
+void RigidBody::OnEnable() { engine().physics().add(*this); }
+void RigidBody::OnDisable() { engine().physics().remove(*this); }
+
+btRigidBody* RigidBody::bullet_body() const {
+  auto* b = engine().physics().impl_->body_of(*this);
+  return b ? b->body.get() : nullptr;
+}
+
+void RigidBody::set_kinematic(bool k) {
+  if (kinematic_ == k) return;
+  kinematic_ = k;
+  PhysicsWorld::Impl& w = *engine().physics().impl_;
+  auto* b = w.body_of(*this);
+  if (!b) return;
+  // Bullet wants a body out of the world while its kind changes; overlaps are found again at once.
+  w.world.removeRigidBody(b->body.get());
+  w.apply_kind(*b);
+  w.world.addRigidBody(b->body.get(), PhysicsWorld::kGroupSolid, kGroupAll);
+}
+
+glm::vec3 RigidBody::velocity() const {
+  btRigidBody* b = bullet_body();
+  return b ? to_glm(b->getLinearVelocity()) : glm::vec3(0.f);
+}
+void RigidBody::set_velocity(glm::vec3 v) {
+  if (btRigidBody* b = bullet_body(); b && !kinematic_) {
+    b->setLinearVelocity(to_bt(v));
+    b->activate(true);
+  }
+}
+glm::vec3 RigidBody::angular_velocity() const {
+  btRigidBody* b = bullet_body();
+  return b ? to_glm(b->getAngularVelocity()) : glm::vec3(0.f);
+}
+void RigidBody::set_angular_velocity(glm::vec3 w) {
+  if (btRigidBody* b = bullet_body(); b && !kinematic_) {
+    b->setAngularVelocity(to_bt(w));
+    b->activate(true);
+  }
+}
+void RigidBody::add_force(glm::vec3 f) {
+  if (btRigidBody* b = bullet_body(); b && !kinematic_) {
+    b->applyCentralForce(to_bt(f));
+    b->activate(true);
+  }
+}
+
 void RigidBody::move_to(glm::vec3 position, glm::quat rotation) {
   transform().set_position(position);
   transform().set_rotation(rotation);
+  PhysicsWorld::Impl& w = *engine().physics().impl_;
+  auto* b = w.body_of(*this);
+  if (!b) return;
+  w.set_body_pose(*b, true);
+  btRigidBody& body = *b->body;
+  body.setLinearVelocity(btVector3(0.f, 0.f, 0.f));
+  body.setAngularVelocity(btVector3(0.f, 0.f, 0.f));
+  body.setInterpolationLinearVelocity(btVector3(0.f, 0.f, 0.f));
+  body.setInterpolationAngularVelocity(btVector3(0.f, 0.f, 0.f));
+  body.clearForces();
 }
-void RigidBody::OnEnable() {}
-void RigidBody::OnDisable() {}
-btRigidBody* RigidBody::bullet_body() const { return nullptr; }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
-  impl_->world.setGravity(btVector3(0.f, -9.81f, 0.f));
-}
+// --- PhysicsWorld ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-glm::vec3 PhysicsWorld::gravity() const {
-  btVector3 g = impl_->world.getGravity();
-  return {g.x(), g.y(), g.z()};
-}
-void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(btVector3(g.x, g.y, g.z)); }
+glm::vec3 PhysicsWorld::gravity() const { return to_glm(impl_->world.getGravity()); }
+void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(to_bt(g)); }
 
 void PhysicsWorld::step(float dt) {
-  for (StepListener* l : impl_->listeners) l->pre_step(dt);
-  impl_->world.stepSimulation(dt, 0);
+  if (dt <= 0.f) return;
+  Impl& w = *impl_;
+  w.sync_in();
+  for (std::size_t i = 0; i < w.listeners.size(); ++i) w.listeners[i]->pre_step(dt);
+  // One substep of exactly dt: the engine's fixed tick is the only clock.
+  w.world.stepSimulation(dt, 0);
+  w.write_back();
+  w.gather();
+  w.deliver();
 }
 
-bool PhysicsWorld::raycast(glm::vec3, glm::vec3, float, RaycastHit&, bool) const { return false; }
+bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, RaycastHit& hit,
+                           bool include_triggers) const {
+  float len = glm::length(dir);
+  if (len <= 0.f || max_distance <= 0.f) return false;
+  glm::vec3 to = from + dir / len * max_distance;
+  RayFilterCallback cb(to_bt(from), to_bt(to), include_triggers, nullptr);
+  impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+  if (!cb.hasHit()) return false;
+  std::uint32_t slot = impl_->collider_of(cb.m_collisionObject, cb.child);
+  hit.collider = slot ? impl_->colliders[slot].collider : nullptr;
+  hit.point = to_glm(cb.m_hitPointWorld);
+  hit.normal = to_glm(cb.m_hitNormalWorld.normalized());
+  hit.distance = cb.m_closestHitFraction * max_distance;
+  return true;
+}
 
 btDiscreteDynamicsWorld* PhysicsWorld::bullet_world() const { return &impl_->world; }
 
-void PhysicsWorld::add_step_listener(StepListener* l) { impl_->listeners.push_back(l); }
+void PhysicsWorld::add_step_listener(StepListener* l) {
+  auto& v = impl_->listeners;
+  if (std::find(v.begin(), v.end(), l) == v.end()) v.push_back(l);
+}
 void PhysicsWorld::remove_step_listener(StepListener* l) {
   auto& v = impl_->listeners;
   v.erase(std::remove(v.begin(), v.end(), l), v.end());
 }
 
-void PhysicsWorld::add(Collider&) {}
-void PhysicsWorld::remove(Collider&) {}
-void PhysicsWorld::add(RigidBody&) {}
-void PhysicsWorld::remove(RigidBody&) {}
+void PhysicsWorld::add(Collider& c) {
+  if (c.slot_ == 0) impl_->add_collider(c);
+}
+void PhysicsWorld::remove(Collider& c) { impl_->remove_collider(c); }
+void PhysicsWorld::add(RigidBody& b) {
+  if (b.slot_ == 0) impl_->add_body(b);
+}
+void PhysicsWorld::remove(RigidBody& b) { impl_->remove_body(b); }
 
 }  // namespace engine

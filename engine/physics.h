@@ -132,6 +132,8 @@ class PhysicsWorld {
   struct Impl;
 
  private:
+  friend class Collider;
+  friend class RigidBody;
   std::unique_ptr<Impl> impl_;
 };
 
