@@ -1,0 +1,112 @@
+#include "app/runner/conditions.h"
+
+#include "app/runner/values.h"
+#include "engine/ui.h"
+
+namespace runner {
+
+namespace {
+
+std::string quote(const std::string& s) { return "\"" + s + "\""; }
+
+Evaluation unresolved(std::string why) {
+  Evaluation e;
+  e.unresolved = true;
+  e.found = std::move(why);
+  return e;
+}
+
+Evaluation result(bool holds, std::string found) {
+  Evaluation e;
+  e.holds = holds;
+  e.found = std::move(found);
+  return e;
+}
+
+std::string store_value_text(const engine::SaveStore& store, const std::string& key,
+                             const std::string& expected, bool& written) {
+  written = store.has_key(key);
+  if (written) {
+    // A string key never reads back as this fallback, an integer key always does.
+    static constexpr std::string_view kNotText = "\x01not-text\x01";
+    std::string s = store.get_string(key, kNotText);
+    return s == kNotText ? std::to_string(store.get_int(key)) : s;
+  }
+  // Never written: reads as 0 for an integer key, "" for a string key.
+  return parse_number(expected) ? "0" : "";
+}
+
+}  // namespace
+
+Evaluation evaluate(const Condition& c, Session& session) {
+  engine::Engine& eng = session.engine();
+  switch (c.kind) {
+    case ConditionKind::Active:
+    case ConditionKind::Inactive: {
+      std::string err;
+      engine::GameObject* o = resolve_object(eng, c.path, err);
+      if (!o) return unresolved(err);
+      const bool active = o->active_in_hierarchy();
+      return result(active == (c.kind == ConditionKind::Active), active ? "active" : "inactive");
+    }
+    case ConditionKind::Interactable:
+    case ConditionKind::NotInteractable: {
+      std::string err;
+      engine::GameObject* o = resolve_object(eng, c.path, err);
+      if (!o) return unresolved(err);
+      auto* b = o->get_component<engine::Button>();
+      if (!b) return unresolved("'" + c.path.text + "' has no button");
+      const bool yes = b->is_interactable();
+      return result(yes == (c.kind == ConditionKind::Interactable),
+                    yes ? "interactable" : "not interactable");
+    }
+    case ConditionKind::Text: {
+      std::string err;
+      engine::GameObject* o = resolve_object(eng, c.path, err);
+      if (!o) return unresolved(err);
+      auto* t = o->get_component_in_children<engine::Text>(true);
+      if (!t) return unresolved("'" + c.path.text + "' has no text");
+      return result(values_equal(c.value, t->text()), "text " + quote(t->text()));
+    }
+    case ConditionKind::Pref: {
+      bool written = false;
+      std::string actual = store_value_text(session.store(), c.key, c.value, written);
+      return result(values_equal(c.value, actual),
+                    "pref " + c.key + " " + (written ? actual : "never written"));
+    }
+    case ConditionKind::Scene: {
+      const int idx = eng.active_scene_index();
+      return result(idx == c.number, "scene " + std::to_string(idx));
+    }
+    case ConditionKind::Var: {
+      auto v = session.binding().read_var ? session.binding().read_var(eng, c.key) : std::nullopt;
+      if (!v) return unresolved("var " + c.key + " is not known to the game");
+      return result(values_equal(c.value, *v), "var " + c.key + " " + *v);
+    }
+    case ConditionKind::Log:
+    case ConditionKind::NoLog: {
+      const std::string* hit = nullptr;
+      for (const auto& line : session.log_lines())
+        if (line.find(c.key) != std::string::npos) {
+          hit = &line;
+          break;
+        }
+      if (c.kind == ConditionKind::Log)
+        return result(hit != nullptr, hit ? "log line " + quote(*hit) : "no such log line");
+      return result(hit == nullptr, hit ? "log line " + quote(*hit) : "no such log line");
+    }
+    case ConditionKind::Ads: {
+      long n = session.binding().sdk_call_count ? session.binding().sdk_call_count(eng, c.key) : -1;
+      if (n < 0) return unresolved("the mediation SDK does not count '" + c.key + "'");
+      return result(n == c.number, "ads " + c.key + " " + std::to_string(n));
+    }
+    case ConditionKind::Analytics: {
+      const std::size_t n = session.analytics_count(c.key);
+      return result(static_cast<long>(n) == c.number,
+                    "analytics " + quote(c.key) + " " + std::to_string(n));
+    }
+  }
+  return unresolved("unknown condition");
+}
+
+}  // namespace runner

@@ -1,0 +1,26 @@
+#include "app/runner/game_binding.h"
+
+#include "game/game.h"
+#include "sdk/steering.h"
+
+namespace runner {
+
+GameBinding game_binding() {
+  GameBinding b;
+  b.install = [](engine::Engine& e) { game::install(e); };
+  b.reset_process_state = [] { game::reset_process_state(); };
+  b.menu_selection = [](engine::Engine& e, std::string_view w) {
+    return game::menu_selection(e, w);
+  };
+  b.read_var = [](engine::Engine& e, std::string_view n) { return game::read_var(e, n); };
+  b.sdk_steer = [](engine::Engine& e, std::string_view name, std::string_view event,
+                   const std::vector<std::string>& args,
+                   std::string& err) { return sdk::steer(e, name, event, args, err); };
+  b.sdk_call_count = [](engine::Engine& e, std::string_view call) {
+    return sdk::call_count(e, call);
+  };
+  b.driver_input = []() -> vehicle::DriverInput& { return vehicle::external_input(); };
+  return b;
+}
+
+}  // namespace runner

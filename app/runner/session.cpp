@@ -1,0 +1,80 @@
+#include "app/runner/session.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace runner {
+
+Session::Session(GameBinding binding, engine::SaveStore& store, SessionOptions options)
+    : binding_(std::move(binding)), store_(store), options_(options) {}
+
+Session::~Session() { shutdown(); }
+
+void Session::launch() {
+  shutdown();
+  engine_ = std::make_unique<engine::Engine>();
+  engine::Engine& e = *engine_;
+  e.log().set_listener([this](const engine::Log::Line& line) {
+    log_lines_.push_back(line.text);
+    if (options_.echo_log) std::fprintf(stderr, "log: %s\n", line.text.c_str());
+  });
+  e.set_prefs(&store_);
+  if (options_.seed) e.random().seed(*options_.seed);
+  e.clock().advance(std::chrono::seconds(clock_offset_));
+  e.platform().set_reachability(network_ ? engine::Reachability::ViaLocalAreaNetwork
+                                         : engine::Reachability::NotReachable);
+  e.set_rendering_enabled(options_.frontend != nullptr);
+  if (options_.frontend) options_.frontend->attach(e);
+  if (binding_.install) binding_.install(e);
+}
+
+void Session::shutdown() {
+  if (!engine_) return;
+  for (auto& [name, count] : carried_analytics_) count += engine_->analytics().custom_count(name);
+  if (options_.frontend) options_.frontend->detach(*engine_);
+  engine_.reset();
+  if (binding_.driver_input) binding_.driver_input() = vehicle::DriverInput{};
+  if (binding_.reset_process_state) binding_.reset_process_state();
+}
+
+void Session::relaunch() {
+  shutdown();
+  launch();
+}
+
+bool Session::step(float real_dt) {
+  Frontend* f = options_.frontend;
+  if (f && !f->poll(*engine_)) return false;
+  engine_->step_frame(real_dt);
+  if (f) f->present(*engine_);
+  return true;
+}
+
+void Session::track_analytics(const std::vector<std::string>& names) {
+  for (const auto& n : names) {
+    bool known = false;
+    for (const auto& [name, count] : carried_analytics_) known = known || name == n;
+    if (!known) carried_analytics_.emplace_back(n, 0);
+  }
+}
+
+std::size_t Session::analytics_count(std::string_view name) const {
+  std::size_t n = engine_ ? engine_->analytics().custom_count(name) : 0;
+  for (const auto& [carried_name, count] : carried_analytics_)
+    if (carried_name == name) n += count;
+  return n;
+}
+
+void Session::move_clock(long seconds) {
+  clock_offset_ += seconds;
+  if (engine_) engine_->clock().advance(std::chrono::seconds(seconds));
+}
+
+void Session::set_network(bool on) {
+  network_ = on;
+  if (engine_)
+    engine_->platform().set_reachability(on ? engine::Reachability::ViaLocalAreaNetwork
+                                            : engine::Reachability::NotReachable);
+}
+
+}  // namespace runner

@@ -1,0 +1,73 @@
+// One scenario's life: the save store, the engine of the current "process", relaunches, and
+// what is counted across relaunches (log lines, analytics events, the device clock and network).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/runner/frontend.h"
+#include "app/runner/game_binding.h"
+#include "engine/engine.h"
+
+namespace runner {
+
+struct SessionOptions {
+  std::optional<std::uint64_t> seed;  ///< engine.random().seed(N) at every launch
+  bool echo_log = false;              ///< engine log lines to stderr
+  Frontend* frontend = nullptr;       ///< windowed runs; headless runs skip rendering
+};
+
+class Session {
+ public:
+  /// Real time of one frame.
+  static constexpr float kFrameSeconds = 1.f / 60.f;
+
+  Session(GameBinding binding, engine::SaveStore& store, SessionOptions options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  /// Starts the "process": a new engine on the save store, the game installed (build index 0).
+  void launch();
+  /// Ends the process (engine destroyed, process-wide state reset) and launches again.
+  void relaunch();
+  /// Advances one frame of `real_dt` seconds of real time; false once the window was closed.
+  bool step(float real_dt = kFrameSeconds);
+
+  engine::Engine& engine() { return *engine_; }
+  const GameBinding& binding() const { return binding_; }
+  engine::SaveStore& store() { return store_; }
+  Frontend* frontend() const { return options_.frontend; }
+
+  /// Every log line written since the session began, across relaunches.
+  const std::vector<std::string>& log_lines() const { return log_lines_; }
+  /// A line logged outside the engine (the save store's own log).
+  void add_log_line(std::string text) { log_lines_.push_back(std::move(text)); }
+  /// Custom analytics events of that name since the session began, across relaunches (for the
+  /// names passed to track_analytics before a relaunch).
+  std::size_t analytics_count(std::string_view name) const;
+  void track_analytics(const std::vector<std::string>& names);
+
+  /// The device wall clock and network, which outlive the process.
+  void move_clock(long seconds);
+  void set_network(bool on);
+
+ private:
+  void shutdown();
+
+  GameBinding binding_;
+  engine::SaveStore& store_;
+  SessionOptions options_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::vector<std::string> log_lines_;
+  std::vector<std::pair<std::string, std::size_t>> carried_analytics_;
+  long clock_offset_ = 0;
+  bool network_ = true;
+};
+
+}  // namespace runner
