@@ -78,7 +78,7 @@ void GamePlay::Start() {
     eng.audio().set_volume(0.f);
 
   apply_control_layout(prefs.get_int("control") == 1);
-  level_ads::level_start_banners();
+  level_ads::level_start_banners(eng);
 }
 
 void GamePlay::click() {
@@ -103,7 +103,7 @@ engine::Task GamePlay::loadPause() {
   click();
   engine().time().set_time_scale(0.f);
   set_shown(pausePanel, true);
-  level_ads::interstitial();
+  level_ads::interstitial(engine());
 }
 
 void GamePlay::Resume() {
@@ -178,7 +178,7 @@ engine::Task GamePlay::loadComplete() {
   co_await engine::next_frame();
   level_ads::load_rewarded(engine());
   co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial();
+  level_ads::interstitial(engine());
 }
 
 void GamePlay::LevelFail() {
@@ -203,7 +203,7 @@ engine::Task GamePlay::loadFail() {
   co_await engine::next_frame();
   level_ads::load_rewarded(engine());
   co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial();
+  level_ads::interstitial(engine());
 }
 
 void GamePlay::TimerLevelLeague() {

@@ -1,23 +1,22 @@
 #include "game/level/level_ads.h"
 
 #include "engine/engine.h"
-#include "sdk/services.h"
-
-#if __has_include("game/ads/AdsManager.h")
 #include "game/ads/AdsManager.h"
-#define LEVEL_HAS_ADS_MANAGER 1
-#endif
+#include "sdk/services.h"
 
 namespace level_ads {
 
-void level_start_banners() {
-#ifdef LEVEL_HAS_ADS_MANAGER
-#endif
+void level_start_banners(engine::Engine& engine) {
+  AdsManager* ads = AdsManager::Instance(engine);
+  if (!ads) return;
+  ads->HideBannerTopRight();
+  ads->HideBannerTopLeft();
+  ads->HideBannerBottomLeftLarge();
+  ads->ShowBannerSmart();
 }
 
-void interstitial() {
-#ifdef LEVEL_HAS_ADS_MANAGER
-#endif
+void interstitial(engine::Engine& engine) {
+  if (AdsManager* ads = AdsManager::Instance(engine)) ads->GamePlay();
 }
 
 void load_rewarded(engine::Engine& engine) {

@@ -9,9 +9,9 @@ class Engine;
 namespace level_ads {
 
 /// Level start: hide the corner banners, show the smart banner.
-void level_start_banners();
+void level_start_banners(engine::Engine& engine);
 /// The in-level interstitial (pause, completion, failure).
-void interstitial();
+void interstitial(engine::Engine& engine);
 /// Asks the mediation SDK to load a rewarded video (result and fail panels offer one).
 void load_rewarded(engine::Engine& engine);
 

@@ -1,0 +1,260 @@
+// Object names here are the ones tests and scenarios address (docs/scenes.md, level scene).
+#include "game/scenes/level_hud.h"
+
+#include <functional>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "game/level/CheckpointController.h"
+#include "game/level/CoinsPrinting.h"
+#include "game/level/CompleteStars.h"
+#include "game/level/GamePlay.h"
+#include "game/level/New.h"
+#include "game/level/PlayerScript.h"
+#include "game/level/SoundController.h"
+#include "game/level/TimerTest.h"
+#include "game/level/disableme.h"
+#include "game/level/timerFailLvl.h"
+#include "game/menu/LevelLock.h"
+#include "game/scenes/scene_kit.h"
+#include "vehicle/vehicle.h"
+
+namespace game {
+
+namespace {
+
+using engine::GameObject;
+using engine::Handle;
+using namespace kit;
+
+constexpr glm::vec4 kGold{1.f, 0.8f, 0.15f, 1.f};
+constexpr glm::vec4 kSilver{0.8f, 0.82f, 0.88f, 1.f};
+constexpr glm::vec4 kBronze{0.8f, 0.5f, 0.25f, 1.f};
+
+// A button that calls one GamePlay operation on the controller of this scene.
+engine::Button& gp_button(GameObject& parent, const char* name, const char* label,
+                          void (GamePlay::*op)(), GamePlay& gp, glm::vec2 anchor, glm::vec2 offset,
+                          glm::vec2 size = {240.f, 64.f}) {
+  return make_button(
+      parent, name, label,
+      [h = Handle<GamePlay>(gp), op] {
+        if (GamePlay* g = h.get()) (g->*op)();
+      },
+      anchor, offset, size);
+}
+
+GameObject& notice(GameObject& canvas, const char* name, const char* text) {
+  GameObject& box = make_group(canvas, name, false);
+  make_image(box, "Background", {0.f, 0.f, 0.f, 0.75f}, kCentre, {0.f, 120.f}, {760.f, 80.f});
+  make_text(box, "Text", text, kCentre, {0.f, 120.f}, {740.f, 70.f}, 30.f);
+  return box;
+}
+
+// A hold button of the vehicle package: a Button with a ButtonControl that follows it.
+vehicle::ButtonControl& drive_button(GameObject& parent, const char* name, const char* label,
+                                     glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
+  engine::Button& b = make_button(parent, name, label, nullptr, anchor, offset, size);
+  return b.game_object().add_component<vehicle::ButtonControl>();
+}
+
+engine::AudioSource& sound(GameObject& obj, const char* clip) {
+  auto& s = obj.add_component<engine::AudioSource>();
+  s.clip = clip;
+  return s;
+}
+
+GameObject& medal(GameObject& canvas, const char* name, glm::vec4 color, const char* label) {
+  GameObject& m = make_group(canvas, name, false);
+  make_image(m, "Icon", color, kTop, {0.f, -190.f}, {120.f, 120.f}, "circle");
+  make_text(m, "Label", label, kTop, {0.f, -275.f}, {300.f, 44.f}, 30.f);
+  sound(m, "medal");
+  return m;
+}
+
+GameObject& effect(engine::Engine& eng, GameObject& car, const char* name, glm::vec4 color,
+                   glm::vec3 size) {
+  auto mat = make_material(name, color);
+  GameObject& e = make_box(eng, &car, name, {0.f, 1.2f, 0.f}, size, mat, BoxKind::Visual);
+  e.set_active(false);
+  return e;
+}
+
+}  // namespace
+
+void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
+  GamePlay& gp = *parts.game_play;
+  GameObject& canvas = *parts.canvas;
+
+  // --- driving buttons ----------------------------------------------------------------------
+  GameObject& buttons = make_group(canvas, "GamePlayButtons");
+  gp.GamePlayButtons = buttons;
+  auto& manager = buttons.add_component<vehicle::MobileButtonsManager>();
+  gp.obj = manager;
+  GameObject& steer_layout = make_group(buttons, "SteerBtn");
+  GameObject& touch_layout = make_group(buttons, "TouchBtn", false);
+  gp.SteerBtn = steer_layout;
+  gp.TouchBtn = touch_layout;
+  vehicle::ButtonControl& nos1 =
+      drive_button(steer_layout, "nos1", "GO", kBottomRight, {-120.f, 110.f}, {150.f, 150.f});
+  vehicle::ButtonControl& nos2 =
+      drive_button(touch_layout, "nos2", "GO", kBottomRight, {-120.f, 260.f}, {130.f, 130.f});
+  make_image(touch_layout, "Wheel", {1.f, 1.f, 1.f, 0.35f}, kBottomLeft, {190.f, 150.f},
+             {220.f, 220.f}, "circle")
+      .raycast_target = false;
+  gp.nos1 = nos1;
+  gp.nos2 = nos2;
+  manager.accelerator = nos1;
+  manager.brake =
+      drive_button(buttons, "brake", "BRAKE", kBottomRight, {-300.f, 90.f}, {130.f, 110.f});
+  manager.left = drive_button(buttons, "left", "<", kBottomLeft, {100.f, 100.f}, {130.f, 130.f});
+  manager.right = drive_button(buttons, "right", ">", kBottomLeft, {260.f, 100.f}, {130.f, 130.f});
+  if (GameObject* boost = parts.boost_button) {
+    boost->set_parent(&buttons, false);
+    manager.boost = &boost->add_component<vehicle::ButtonControl>();
+  }
+
+  gp_button(canvas, "btn_Pause", "II", &GamePlay::Pause, gp, kTopLeft, {70.f, -60.f}, {90.f, 80.f});
+
+  // Coin balance (PlayerScript keeps it current once the car has started).
+  GameObject& coin_box = make_group(canvas, "CoinDisplay");
+  make_image(coin_box, "Icon", kGold, kTopLeft, {160.f, -60.f}, {56.f, 56.f}, "coin");
+  engine::Text& coin_text =
+      make_text(coin_box, "CoinsText", "0", kTopLeft, {260.f, -60.f}, {160.f, 56.f}, 34.f);
+
+  // The time-out clock of levels that have one.
+  GameObject& level_time_box = make_group(canvas, "LevelTime", parts.timeout_level);
+  engine::Text& level_time = make_text(level_time_box, "levelTime", "120", kTopRight,
+                                       {-120.f, -60.f}, {180.f, 60.f}, 44.f);
+  if (parts.timeout_level) {
+    auto& tt = level_time.game_object().add_component<TimerTest>();
+    tt.levelTime = level_time;
+  }
+  if (GameObject* t = parts.timer_text) {
+    if (auto* text = t->get_component<engine::Text>()) {
+      auto& clock = t->add_component<timerFailLvl>();
+      clock.TimerText = *text;
+    }
+  }
+
+  // --- notices and medals -------------------------------------------------------------------
+  GameObject& checkpoint_msg = notice(canvas, "CheckpointMsg", "Checkpoint reached!");
+  gp.myMsg = notice(canvas, "myMsg", "Not enough coins! A continue costs 20 coins.");
+  gp.msg2 = notice(canvas, "msg2", "No checkpoint reached yet: pass one to continue from it.");
+  gp.waitMsg = notice(canvas, "waitMsg", "Please wait...");
+  gp.noInternet = notice(canvas, "noInternet", "No internet connection. Try again later.");
+  gp.Gold = medal(canvas, "Gold", kGold, "GOLD");
+  gp.Silver = medal(canvas, "Silver", kSilver, "SILVER");
+  gp.Bronze = medal(canvas, "Bronze", kBronze, "BRONZE");
+
+  // --- panels -------------------------------------------------------------------------------
+  GameObject& tutorial = make_panel(canvas, "uiTurorialPanel", false, {0.f, 0.f, 0.f, 0.55f});
+  make_text(tutorial, "Text",
+            "Hold GO to drive, < and > to steer, BRAKE to slow down. Reach the finish!", kCentre,
+            {0.f, 0.f}, {1000.f, 80.f}, 32.f);
+  tutorial.add_component<disableme>();
+  gp.uiTurorialPanel = tutorial;
+
+  GameObject& free_car = make_panel(canvas, "freeCarPanel", false);
+  make_text(free_car, "Title", "Try a new car for free!", kCentre, {0.f, 120.f}, {800.f, 70.f},
+            44.f);
+  make_text(free_car, "Text", "Watch a short video to drive a car you do not own yet.", kCentre,
+            {0.f, 50.f}, {900.f, 50.f}, 28.f);
+  // The rewarded-video button for the trial car is added by the rewards code.
+  make_group(free_car, "TryFreeCarSlot");
+  make_button(free_car, "btn_CloseFreeCar", "No thanks",
+              [h = Handle<GameObject>(free_car)] {
+                if (GameObject* p = h.get()) p->set_active(false);
+              },
+              kCentre, {0.f, -140.f});
+  gp.freeCarPanel = free_car;
+
+  GameObject& pause = make_panel(canvas, "pausePanel", false);
+  make_text(pause, "Title", "PAUSED", kCentre, {0.f, 200.f}, {600.f, 80.f}, 56.f);
+  gp_button(pause, "btn_Resume", "Resume", &GamePlay::Resume, gp, kCentre, {0.f, 80.f});
+  gp_button(pause, "btn_Restart", "Restart", &GamePlay::Restart, gp, kCentre, {0.f, 0.f});
+  gp_button(pause, "btn_Menu", "Menu", &GamePlay::Menu, gp, kCentre, {0.f, -80.f});
+  gp_button(pause, "btn_ChangeControl", "Controls", &GamePlay::ChangeControl, gp, kCentre,
+            {0.f, -160.f});
+  pause.add_component<SoundController>();
+  gp.pausePanel = pause;
+
+  GameObject& fail = make_panel(canvas, "levelFailPanel", false);
+  make_text(fail, "Title", "LEVEL FAILED", kCentre, {0.f, 220.f}, {700.f, 80.f}, 56.f);
+  gp_button(fail, "btn_SetPositionsOfPlayer", "Continue (20 coins)",
+            &GamePlay::SetPositionsOfPlayer, gp, kCentre, {0.f, 100.f}, {360.f, 64.f});
+  gp_button(fail, "btn_SetPositionsOfPlayer__2", "Continue", &GamePlay::SetPositionsOfPlayer__2, gp,
+            kCentre, {0.f, 20.f}, {360.f, 64.f});
+  gp_button(fail, "btn_Restart", "Restart", &GamePlay::Restart, gp, kCentre, {0.f, -60.f});
+  gp_button(fail, "btn_Menu", "Menu", &GamePlay::Menu, gp, kCentre, {0.f, -140.f});
+  gp.levelFailPanel = fail;
+
+  GameObject& complete = make_panel(canvas, "levelCompletePanel", false);
+  make_text(complete, "Title", "LEVEL COMPLETE", kCentre, {0.f, 250.f}, {800.f, 80.f}, 56.f);
+  auto& stars = complete.add_component<CompleteStars>();
+  Handle<GameObject>* star_fields[3] = {&stars.star1, &stars.star2, &stars.star3};
+  for (int i = 0; i < 3; ++i) {
+    engine::Image& star =
+        make_image(complete, ("star" + std::to_string(i + 1)).c_str(), kGold, kCentre,
+                   {-140.f + 140.f * static_cast<float>(i), 140.f}, {110.f, 110.f}, "star");
+    star.game_object().set_active(false);
+    *star_fields[i] = star.game_object();
+  }
+  GameObject& coins_block = make_group(complete, "Coins", false);
+  make_image(coins_block, "Icon", kGold, kCentre, {-80.f, 40.f}, {56.f, 56.f}, "coin");
+  make_text(coins_block, "Text", "0", kCentre, {40.f, 40.f}, {200.f, 56.f}, 38.f);
+  stars.Coins = coins_block;
+  stars.restart = gp_button(complete, "btn_Restart", "Restart", &GamePlay::Restart, gp, kCentre,
+                            {-270.f, -80.f});
+  stars.next = gp_button(complete, "btn_Next", "Next", &GamePlay::Next, gp, kCentre, {0.f, -80.f});
+  gp_button(complete, "btn_Menu", "Menu", &GamePlay::Menu, gp, kCentre, {270.f, -80.f});
+  complete.add_component<LevelLock>();
+  gp.levelCompletePanel = complete;
+
+  GameObject& rate = make_panel(canvas, "ratePanel", false, {0.f, 0.f, 0.f, 0.9f});
+  make_text(rate, "Text", "Enjoying the game? Rate us!", kCentre, {0.f, 80.f}, {800.f, 70.f}, 40.f);
+  gp_button(rate, "btn_RateUs", "Rate", &GamePlay::RateUs, gp, kCentre, {-140.f, -40.f});
+  gp_button(rate, "btn_closeFailPanel", "Later", &GamePlay::closeFailPanel, gp, kCentre,
+            {140.f, -40.f});
+  stars.ratePanel = rate;
+  gp.ratePanel = rate;
+
+  GameObject& loading = make_panel(canvas, "loadingAds", false, {0.f, 0.f, 0.f, 0.8f});
+  make_text(loading, "Text", "Loading...", kCentre, {0.f, 0.f}, {400.f, 70.f}, 44.f);
+  gp.loadingAds = loading;
+
+  // The time-out text hides behind every panel that covers the level.
+  for (GameObject* p : {&pause, &fail, &complete}) p->add_component<New>().Timer = level_time_box;
+
+  // --- cameras, fireworks sound, the player car's parts --------------------------------------
+  GameObject& finish_cam = eng.create_object("FinishCam");
+  finish_cam.add_component<engine::Camera>().depth = 1.f;
+  finish_cam.set_active(false);
+  GameObject& finish_sound = eng.create_object("FireSound");
+  sound(finish_sound, "finish");
+
+  GameObject* arrow1 = parts.played_level ? parts.played_level->find_child("arrow1") : nullptr;
+  GameObject* arrow2 = parts.played_level ? parts.played_level->find_child("arrow2") : nullptr;
+  for (GameObject* car : parts.cars) {
+    auto& ps = car->add_component<PlayerScript>();
+    ps.BreakBtn = manager.brake;
+    ps.GamePlayButtons = buttons;
+    ps.Cam = finish_cam;
+    ps.mainCam = parts.main_camera;
+    ps.FireSound = finish_sound;
+    ps.myExplosion = effect(eng, *car, "Explosion", {1.f, 0.4f, 0.05f, 1.f}, {3.f, 2.f, 4.f});
+    ps.myParticals = effect(eng, *car, "Particles", {0.3f, 0.3f, 0.3f, 1.f}, {2.f, 3.f, 3.f});
+    ps.explosionSound = sound(*car, "explosion");
+    ps.coinSound = sound(*car, "coin");
+    ps.arrow1 = arrow1;
+    ps.arrow2 = arrow2;
+    ps.Coins = coin_text;
+    auto& cc = car->add_component<CheckpointController>();
+    cc.msg = checkpoint_msg;
+    cc.checkpointSound = sound(*car, "checkpoint");
+  }
+}
+
+}  // namespace game
