@@ -5,8 +5,7 @@
 namespace sdk {
 
 namespace {
-// Frames advance real time in float steps; a call due at 0.5 s must not slip a frame because
-// thirty steps of 1/60 s sum to 0.49999.
+// Real time arrives as a sum of float frame steps; rounding must not cost a due call a frame.
 constexpr double kDueSlack = 1e-4;
 }  // namespace
 
@@ -15,13 +14,21 @@ void DelayedCalls::add(double delay, std::function<void()> f) {
 }
 
 void DelayedCalls::tick() {
-  if (pending_.empty()) return;
   const double t = now() + kDueSlack;
+  // Nothing due is the common case, every frame: no moves, no allocation.
+  if (std::none_of(pending_.begin(), pending_.end(), [t](const Entry& e) { return e.due <= t; }))
+    return;
   running_.clear();
-  auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                     [t](const Entry& e) { return e.due > t; });
-  std::move(split, pending_.end(), std::back_inserter(running_));
-  pending_.erase(split, pending_.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (pending_[i].due <= t)
+      running_.push_back(std::move(pending_[i]));
+    else if (kept != i)
+      pending_[kept++] = std::move(pending_[i]);
+    else
+      ++kept;
+  }
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(kept), pending_.end());
   std::sort(running_.begin(), running_.end(), [](const Entry& a, const Entry& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
