@@ -159,6 +159,8 @@ class GameObject final : public Object {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
+  /// Engine::destroy was called on this object (it goes at the end of the frame).
+  bool is_destroy_queued() const { return destroy_queued_; }
   bool active_self() const { return active_self_; }
   bool active_in_hierarchy() const { return active_in_hierarchy_; }
   /// Runs OnEnable/OnDisable (and a first Awake) on the affected subtree at once.

@@ -611,9 +611,16 @@ struct PhysicsWorld::Impl {
     diff(col_now, col_prev, false);
   }
 
+  // Still in the world as the same registration, and not on its way out.
   bool live(Collider* c, std::uint32_t serial) const {
     return c && c->slot_ != 0 && c->slot_ < colliders.size() &&
-           colliders[c->slot_].serial == serial;
+           colliders[c->slot_].serial == serial && !going(c->game_object());
+  }
+
+  static bool going(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+      if (p->is_destroy_queued()) return true;
+    return false;
   }
 
   // Hands one side of an event to the components of `self`'s object and of its body's object.
@@ -638,7 +645,7 @@ struct PhysicsWorld::Impl {
         if (!live(other, other_serial) || !live(self_h.get(), self_serial)) return;
         Component* comp = rh.get();
         obj = th.get();
-        if (!obj || !obj->active_in_hierarchy()) break;
+        if (!obj || !obj->active_in_hierarchy() || going(*obj)) break;
         if (!comp || !comp->is_active_and_enabled()) continue;
         if (e.trigger) {
           comp->OnTriggerEnter(*other);

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <array>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/physics.h"
@@ -37,6 +36,8 @@ class ButtonControl final : public engine::Component {
   void set_pointer_down(bool d) { pointer_down_ = d; }
   void set_held_by_code(bool h) { held_by_code_ = h; }
   void Awake() override;  ///< binds to a Button on the same object, if any
+  /// A hidden button cannot be held: the pointer is let go (a code hold stays).
+  void OnDisable() override;
 
  private:
   bool pointer_down_ = false;
@@ -67,7 +68,8 @@ class CarController final : public engine::Behaviour {
   float steerAngle = 32.f;  ///< degrees at full lock
   /// Wheel visuals: front-left, front-right, rear-left, rear-right (may be empty).
   std::array<engine::Handle<engine::GameObject>, 4> wheels;
-  glm::vec3 wheel_half_extents{0.8f, 0.0f, 1.3f};  ///< x = half track, z = half wheelbase
+  /// x = half track, y = height of the suspension mounts, z = half wheelbase (car frame).
+  glm::vec3 wheel_half_extents{0.8f, 0.0f, 1.3f};
   float wheel_radius = 0.38f;
   float suspension_rest = 0.35f;
   bool accepts_input = true;
@@ -78,10 +80,12 @@ class CarController final : public engine::Behaviour {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
-  void FixedUpdate() override;
-  void LateUpdate() override;  ///< places the wheel visuals
+  void Start() override;
+  void FixedUpdate() override;  ///< gathers the input for this step
+  void LateUpdate() override;   ///< places the wheel visuals
 
   struct Impl;
+  CarController();
   ~CarController() override;
 
  private:
@@ -98,6 +102,10 @@ class ChaseCamera final : public engine::Behaviour {
   float look_height = 1.0f;
   float smoothing = 6.f;  ///< per second
   void LateUpdate() override;
+
+ private:
+  engine::Handle<CarController> followed_;  ///< the target the camera was last placed behind
+  glm::vec3 heading_{0.f, 0.f, 1.f};        ///< smoothed flat direction the car faces
 };
 
 /// Reset of the package's process-wide state (scenario relaunch).

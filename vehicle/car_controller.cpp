@@ -1,0 +1,334 @@
+// The car: Bullet's raycast vehicle on the chassis body of the RigidBody on the same object.
+//
+// Each physics step (a step listener, so forces land inside the fixed tick): read the combined
+// input, apply boost values, push the car forward when code raised `speed`, set drive, brake and
+// steering on the four wheels, run the vehicle (suspension rays and tyre impulses), then add the
+// helpers a stunt car needs: anti-roll bars, air drag, a speed limiter and mild air control.
+//
+// The vehicle is not added to the world as an action: the chassis body can leave the world at
+// any time (deactivation), so the car drives it only while the body it was built on is there.
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "vehicle/vehicle.h"
+
+namespace vehicle {
+namespace {
+
+constexpr float kKmh = 3.6f;
+constexpr float kDrivePerTorque = 2.0f;       // newtons of drive per unit of engineTorque
+constexpr float kBrakePerTorque = 3.0f;       // newtons of braking per unit of brakeTorque
+constexpr float kRollingResistance = 0.015f;  // fraction of weight
+constexpr float kDragArea = 0.45f;            // 0.5 * air density * drag area, N per (m/s)^2
+constexpr float kLimiterDecel = 2.5f;         // m/s^2 above maxspeed
+constexpr float kHoldDecel = 4.f;             // m/s^2 parking hold when idle at rest
+constexpr float kReverseDelay = 0.5f;         // s at rest with brake held before reversing
+constexpr float kReverseMax = 20.f;           // km/h
+constexpr float kSteerRate = 5.f;             // full lock per second
+constexpr float kAntiRoll = 15.f;             // N per metre of compression difference, per kg
+constexpr float kAirYaw = 1.5f;               // rad/s^2 at full input
+constexpr float kAirPitch = 1.5f;             // rad/s^2 at full input
+constexpr float kAirRollDamping = 1.f;        // 1/s
+
+btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+float pressed(const engine::Handle<ButtonControl>& h) {
+  ButtonControl* b = h.get();
+  return b && b->pressed() ? 1.f : 0.f;
+}
+
+// Wheel rays hit solid geometry only: a trigger under a wheel must not lift the car.
+class SolidRaycaster final : public btVehicleRaycaster {
+ public:
+  SolidRaycaster(btCollisionWorld& world, const btCollisionObject* chassis)
+      : world_(world), chassis_(chassis) {}
+
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override {
+    Callback cb(from, to, chassis_);
+    world_.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+  }
+
+ private:
+  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
+        : ClosestRayResultCallback(from, to), skip_(skip) {
+      m_collisionFilterGroup = engine::PhysicsWorld::kGroupSolid;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (proxy->m_collisionFilterGroup & engine::PhysicsWorld::kGroupTrigger) return false;
+      if (proxy->m_clientObject == skip_) return false;
+      return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    const btCollisionObject* skip_;
+  };
+
+  btCollisionWorld& world_;
+  const btCollisionObject* chassis_;
+};
+
+}  // namespace
+
+struct CarController::Impl final : engine::PhysicsWorld::StepListener {
+  explicit Impl(CarController& c) : car(c) {}
+
+  CarController& car;
+  engine::PhysicsWorld* world = nullptr;  ///< set while registered as a step listener
+  engine::Handle<engine::RigidBody> rb;
+  btRigidBody* chassis = nullptr;  ///< the body the vehicle was built on
+  std::unique_ptr<SolidRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  float steer = 0.f;  ///< smoothed -1..1
+  float rest_time = 0.f;
+  float written_speed = 0.f;  ///< the `speed` value this car wrote last
+  bool nitro_held = false;
+  std::array<engine::ObjectRef, 4> wheel_ref{};
+  std::array<glm::quat, 4> wheel_base{};  ///< each wheel visual's own local rotation
+
+  btRigidBody* live_chassis() const {
+    engine::RigidBody* body = rb.get();
+    btRigidBody* b = body ? body->bullet_body() : nullptr;
+    return b && b == chassis ? b : nullptr;
+  }
+
+  void build(btRigidBody* body) {
+    vehicle.reset();
+    raycaster.reset();
+    chassis = body;
+    if (!body || !world) return;
+    raycaster = std::make_unique<SolidRaycaster>(*world->bullet_world(), body);
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = 20.f;
+    tuning.m_suspensionCompression = 2.4f;
+    tuning.m_suspensionDamping = 3.2f;
+    tuning.m_maxSuspensionTravelCm = std::max(10.f, car.suspension_rest * 100.f);
+    tuning.m_frictionSlip = 1.6f;
+    tuning.m_maxSuspensionForce = 60000.f;
+    vehicle = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
+    vehicle->setCoordinateSystem(0, 1, 2);
+    const glm::vec3 h = car.wheel_half_extents;
+    const glm::vec3 com = rb->center_of_mass_offset;
+    // Front-left, front-right, rear-left, rear-right; left is -x.
+    const glm::vec3 mounts[4] = {
+        {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}};
+    for (int i = 0; i < 4; ++i) {
+      btWheelInfo& w = vehicle->addWheel(to_bt(mounts[i] - com), btVector3(0.f, -1.f, 0.f),
+                                         btVector3(-1.f, 0.f, 0.f), car.suspension_rest,
+                                         car.wheel_radius, tuning, i < 2);
+      // Side grip acts near the centre of mass, so hard cornering does not roll the car over.
+      w.m_rollInfluence = 0.05f;
+    }
+    vehicle->resetSuspension();
+  }
+
+  void pre_step(float dt) override {
+    engine::RigidBody* body_c = rb.get();
+    btRigidBody* body = body_c ? body_c->bullet_body() : nullptr;
+    if (body != chassis) build(body);
+    if (!body || !vehicle) return;
+
+    const DriverInput& in = car.applied_;
+    if (in.nitro) {
+      if (!nitro_held) car.speed = 100.f;
+      car.maxspeed = 100.f;
+      car.engineTorque = 4000.f;
+    } else if (nitro_held) {
+      car.maxspeed = 50.f;
+      car.engineTorque = 2000.f;
+    }
+    nitro_held = in.nitro;
+
+    if (body_c->is_kinematic()) {
+      car.speed = written_speed = 0.f;
+      return;
+    }
+    if (body->getActivationState() != DISABLE_DEACTIVATION)
+      body->forceActivationState(DISABLE_DEACTIVATION);
+
+    const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+    const glm::vec3 fwd = to_glm(basis.getColumn(2));
+    const glm::vec3 up = to_glm(basis.getColumn(1));
+    glm::vec3 v = to_glm(body->getLinearVelocity());
+    float fwd_speed = glm::dot(v, fwd);
+
+    // Code raised `speed` above the actual speed: a boost to that speed.
+    if (car.speed != written_speed && car.speed > fwd_speed * kKmh + 0.5f) {
+      v += fwd * (car.speed / kKmh - fwd_speed);
+      body->setLinearVelocity(to_bt(v));
+      fwd_speed = car.speed / kKmh;
+    }
+    const float kmh = fwd_speed * kKmh;
+    const float mass = body->getInvMass() > 0.f ? 1.f / body->getInvMass() : 0.f;
+
+    int grounded = 0;
+    for (int i = 0; i < 4; ++i)
+      if (vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact) ++grounded;
+
+    float drive = 0.f;  // newtons, all wheels together
+    float brake = 0.f;  // newtons, all wheels together
+    const float throttle = std::clamp(in.throttle, 0.f, 1.f);
+    const float brake_in = std::clamp(in.brake, 0.f, 1.f);
+    if (brake_in > 0.f && kmh > 1.f) {
+      brake = brake_in * car.brakeTorque * kBrakePerTorque;
+      rest_time = 0.f;
+    } else if (brake_in > 0.f && throttle <= 0.f) {
+      rest_time += dt;
+      if (rest_time >= kReverseDelay) {
+        float taper = std::clamp((kReverseMax + kmh) / 2.f, 0.f, 1.f);
+        drive = -brake_in * car.engineTorque * kDrivePerTorque * 0.6f * taper;
+      } else {
+        brake = mass * kHoldDecel;
+      }
+    } else {
+      rest_time = 0.f;
+      if (throttle > 0.f) {
+        if (kmh < -1.f) {
+          brake = throttle * car.brakeTorque * kBrakePerTorque;  // rolling back: stop first
+        } else {
+          float taper = std::clamp((car.maxspeed - kmh) / 2.f, 0.f, 1.f);
+          drive = throttle * car.engineTorque * kDrivePerTorque * taper;
+        }
+      }
+    }
+    if (kmh > car.maxspeed + 1.f) brake += mass * kLimiterDecel;
+    if (drive == 0.f) {
+      brake += mass * 9.81f * kRollingResistance;
+      if (throttle <= 0.f && brake_in <= 0.f && std::fabs(kmh) < 1.5f) brake += mass * kHoldDecel;
+    }
+
+    // Steering eases towards the input and narrows with speed.
+    float target = std::clamp(in.steer, -1.f, 1.f);
+    float step = kSteerRate * dt;
+    steer += std::clamp(target - steer, -step, step);
+    float reduce = 1.f / (1.f + std::fabs(kmh) / 40.f);
+    float angle = glm::radians(car.steerAngle) * reduce * steer;
+
+    for (int i = 0; i < 4; ++i) {
+      vehicle->applyEngineForce(drive / 4.f, i);
+      // Bullet's brake is an impulse limit per step.
+      vehicle->setBrake(brake / 4.f * dt, i);
+    }
+    vehicle->setSteeringValue(angle, 0);
+    vehicle->setSteeringValue(angle, 1);
+    vehicle->updateVehicle(dt);
+
+    // Anti-roll bars: a compressed side lifts itself and presses the other down.
+    const btVector3 com = body->getCenterOfMassPosition();
+    for (int axle = 0; axle < 2; ++axle) {
+      const btWheelInfo& l = vehicle->getWheelInfo(axle * 2);
+      const btWheelInfo& r = vehicle->getWheelInfo(axle * 2 + 1);
+      if (!l.m_raycastInfo.m_isInContact && !r.m_raycastInfo.m_isInContact) continue;
+      auto compression = [](const btWheelInfo& w) {
+        return w.m_raycastInfo.m_isInContact
+                   ? w.getSuspensionRestLength() - w.m_raycastInfo.m_suspensionLength
+                   : -w.m_maxSuspensionTravelCm * 0.01f;
+      };
+      float f = mass * kAntiRoll * (compression(l) - compression(r));
+      btVector3 upf = to_bt(up) * f;
+      if (l.m_raycastInfo.m_isInContact) body->applyForce(upf, l.m_raycastInfo.m_hardPointWS - com);
+      if (r.m_raycastInfo.m_isInContact)
+        body->applyForce(-upf, r.m_raycastInfo.m_hardPointWS - com);
+    }
+
+    float vlen = glm::length(v);
+    if (vlen > 0.01f) body->applyCentralForce(to_bt(-v * vlen * kDragArea));
+
+    if (grounded == 0) {
+      // Mild air control: steer turns, throttle tips the nose down, brake lifts it.
+      const btVector3 inertia = body->getLocalInertia();
+      const float pitch = throttle - brake_in;
+      const glm::vec3 right = to_glm(basis.getColumn(0));
+      const glm::vec3 w = to_glm(body->getAngularVelocity());
+      glm::vec3 torque = right * (inertia.x() * kAirPitch * pitch) +
+                         up * (inertia.y() * kAirYaw * steer) -
+                         fwd * (inertia.z() * kAirRollDamping * glm::dot(w, fwd));
+      body->applyTorque(to_bt(torque));
+    }
+
+    car.speed = written_speed = glm::length(to_glm(body->getLinearVelocity())) * kKmh;
+  }
+
+  void capture_wheel(int i) {
+    engine::GameObject* w = car.wheels[std::size_t(i)].get();
+    if (!w || w->ref() == wheel_ref[std::size_t(i)]) return;
+    wheel_ref[std::size_t(i)] = w->ref();
+    wheel_base[std::size_t(i)] = w->transform().local_rotation();
+  }
+};
+
+CarController::CarController() = default;
+
+CarController::~CarController() {
+  if (impl_ && impl_->world) impl_->world->remove_step_listener(impl_.get());
+}
+
+void CarController::Awake() {
+  if (!impl_) impl_ = std::make_unique<Impl>(*this);
+  impl_->rb = game_object().get_component<engine::RigidBody>();
+}
+
+void CarController::OnEnable() {
+  if (!impl_) Awake();
+  if (!impl_->rb) impl_->rb = game_object().get_component<engine::RigidBody>();
+  impl_->world = &engine().physics();
+  impl_->world->add_step_listener(impl_.get());
+}
+
+void CarController::OnDisable() {
+  if (!impl_) return;
+  if (impl_->world) impl_->world->remove_step_listener(impl_.get());
+  impl_->world = nullptr;
+  impl_->vehicle.reset();
+  impl_->raycaster.reset();
+  impl_->chassis = nullptr;
+  impl_->steer = 0.f;
+  impl_->nitro_held = false;
+}
+
+void CarController::Start() {
+  for (int i = 0; i < 4; ++i) impl_->capture_wheel(i);
+}
+
+void CarController::FixedUpdate() {
+  DriverInput in;
+  if (accepts_input) {
+    const DriverInput& ext = external_input();
+    in = ext;
+    if (MobileButtonsManager* m = MobileButtonsManager::Instance.get()) {
+      in.throttle = std::max(in.throttle, pressed(m->accelerator));
+      in.brake = std::max(in.brake, pressed(m->brake));
+      float buttons = pressed(m->right) - pressed(m->left);
+      if (std::fabs(buttons) > std::fabs(in.steer)) in.steer = buttons;
+      in.nitro = in.nitro || pressed(m->boost) > 0.f;
+    }
+  }
+  applied_ = in;
+}
+
+void CarController::LateUpdate() {
+  btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
+  if (!body || !impl_->vehicle) return;
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject* w = wheels[std::size_t(i)].get();
+    if (!w) continue;
+    impl_->capture_wheel(i);
+    impl_->vehicle->updateWheelTransform(i, false);
+    const btTransform& t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
+    btQuaternion q = t.getRotation();
+    w->transform().set_position(to_glm(t.getOrigin()));
+    w->transform().set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()) *
+                                impl_->wheel_base[std::size_t(i)]);
+  }
+}
+
+}  // namespace vehicle
