@@ -37,7 +37,7 @@ class DesktopWindow final : public runner::Frontend {
   void close() override;
 
   glm::ivec2 drawable_size() const { return drawable_; }
-  const GlRenderer* renderer() const { return renderer_.get(); }
+  GlRenderer* renderer() { return renderer_.get(); }
   /// Turns vsync off (frame-rate measurements).
   void set_vsync(bool on);
 

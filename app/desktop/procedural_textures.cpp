@@ -61,7 +61,7 @@ bool generate_pattern(std::string_view pattern, int size, std::vector<std::uint8
         g = (t - std::floor(t)) < 0.5f ? 0.95f : 0.25f;
       } else if (pattern == "grid") {
         const float gu = u * 8 - std::floor(u * 8), gv = v * 8 - std::floor(v * 8);
-        const bool line = gu < 0.06f || gu > 0.94f || gv < 0.06f || gv > 0.94f;
+        const bool line = gu < 0.07f || gu > 0.93f || gv < 0.07f || gv > 0.93f;
         g = line ? 0.95f : 0.5f;
       } else if (pattern == "noise") {
         g = 0.35f + 0.65f * (value_noise(u * 16, v * 16, 16, 5) * 0.6f +

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "game/fx/fx_setup.h"
 #include "game/scenes/scene_kit.h"
 
 namespace game {
@@ -20,6 +21,7 @@ LevelSpec checkpoint_level_spec(int n) {
   s.length = 150.f + 10.f * static_cast<float>(n % 5);
   s.height = 20.f + 2.f * static_cast<float>(n % 4);
   s.coins = 4 + n % 4;
+  s.mirror_pad = n % 3 == 1;
   return s;
 }
 
@@ -49,6 +51,7 @@ LevelSpec bonus_level_spec() {
   s.height = 22.f;
   s.width = 14.f;
   s.coins = 12;
+  s.mirror_pad = true;
   return s;
 }
 
@@ -94,6 +97,8 @@ void build_level_track(engine::GameObject& root, const LevelSpec& spec) {
   end.transform().set_local_position({0.f, top, spec.length - 8.f});
   // The finish camera, lifted above this anchor, looks back down the road at the car.
   end.transform().set_local_euler_angles({30.f, 180.f, 0.f});
+
+  fx::dress_level(root, spec.mirror_pad);
 }
 
 }  // namespace game

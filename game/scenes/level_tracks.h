@@ -15,6 +15,7 @@ struct LevelSpec {
   float height = 20.f;   ///< road surface height above the scene origin
   float width = 10.f;    ///< road width
   int coins = 6;         ///< coins spread along the road
+  bool mirror_pad = false;  ///< a mirror pad on the road just past the start
 };
 
 /// Names of the objects every track holds (tests, scenarios and the placement step use them).

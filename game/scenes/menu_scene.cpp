@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
+#include "game/fx/fx_setup.h"
 #include "game/game.h"
 #include "game/menu/LevelLockImages.h"
 #include "game/menu/MainMenu.h"
@@ -110,6 +111,9 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
   showroom.transform().set_position({0.f, 0.f, 100.f});
   make_box(eng, &showroom, "Floor", {0.f, -0.05f, 0.f}, {30.f, 0.1f, 30.f},
            make_material("ShowroomFloor", {0.3f, 0.3f, 0.34f, 1.f}, "grid"), BoxKind::Visual);
+  // A polished floor: the cars stand on their own reflection.
+  fx::add_mirror(eng, &showroom, "MirrorFloor", {0.f, 0.004f, 0.f}, {30.f, 30.f},
+                 {0.62f, 0.64f, 0.72f, 1.f});
   make_box(eng, &showroom, "Turntable", {0.f, 0.02f, 0.f}, {6.f, 0.04f, 6.f},
            make_material("Turntable", {0.6f, 0.6f, 0.65f, 1.f}), BoxKind::Visual);
   GameObject& mid = eng.create_object("MidPoint", &showroom);

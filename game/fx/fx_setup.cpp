@@ -1,0 +1,77 @@
+#include "game/fx/fx_setup.h"
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/quaternion.hpp>
+
+#include "game/fx/MovingTextures.h"
+#include "game/fx/MovingTextures_2.h"
+#include "game/fx/Sheesha.h"
+
+namespace fx {
+namespace {
+
+bool uses_pattern(const engine::MeshRenderer& r, std::string_view pattern) {
+  const auto mat = r.shared_material();
+  if (!mat) return false;
+  auto* tex = dynamic_cast<engine::ProceduralTexture*>(mat->get_texture("_MainTex").get());
+  return tex && tex->pattern() == pattern;
+}
+
+int scroll_under(engine::GameObject& obj, std::string_view pattern, float speed, bool along_u) {
+  int n = 0;
+  if (auto* r = obj.get_component<engine::MeshRenderer>(); r && uses_pattern(*r, pattern)) {
+    if (along_u && !obj.get_component<MovingTextures_2>()) {
+      obj.add_component<MovingTextures_2>().speed = speed;
+      ++n;
+    } else if (!along_u && !obj.get_component<MovingTextures>()) {
+      obj.add_component<MovingTextures>().speed = speed;
+      ++n;
+    }
+  }
+  for (const auto& ch : obj.children()) n += scroll_under(*ch, pattern, speed, along_u);
+  return n;
+}
+
+}  // namespace
+
+engine::GameObject& add_mirror(engine::Engine& engine, engine::GameObject* parent, std::string name,
+                               glm::vec3 local_position, glm::vec2 size, glm::vec4 tint,
+                               glm::vec3 up) {
+  engine::GameObject& go = engine.create_object(std::move(name), parent);
+  go.set_layer(kMirrorLayer);
+  go.transform().set_local_position(local_position);
+  go.transform().set_local_rotation(glm::rotation(glm::vec3(0.f, 1.f, 0.f), glm::normalize(up)));
+  go.transform().set_local_scale({size.x, 1.f, size.y});
+  auto& r = go.add_component<engine::MeshRenderer>();
+  r.mesh = engine::plane_mesh();
+  r.cast_shadows = false;
+  auto mat = std::make_shared<engine::Material>("Mirror");
+  mat->set_name("Mirror");
+  mat->set_color(tint);
+  mat->declare_texture("_ReflectionTex");
+  r.shared_materials.push_back(std::move(mat));
+  go.add_component<Sheesha>();
+  return go;
+}
+
+int add_scrolling(engine::GameObject& root, std::string_view pattern, float speed, bool along_u) {
+  return scroll_under(root, pattern, speed, along_u);
+}
+
+void dress_level(engine::GameObject& level_root, bool mirror_pad) {
+  add_scrolling(level_root, "stripes", 0.35f, false);
+  add_scrolling(level_root, "checker", 0.25f, true);
+  if (!mirror_pad) return;
+  // A mirror pad just past the start, where the chase camera looks at the car on it.
+  engine::GameObject* start = level_root.find_descendant("StartPoint");
+  if (!start) return;
+  const glm::vec3 at = start->transform().local_position();
+  const glm::vec3 ahead = start->transform().local_rotation() * glm::vec3(0.f, 0.f, 1.f);
+  // The start point floats a metre above the road; the pad lies just on it.
+  engine::GameObject& pad = add_mirror(level_root.engine(), &level_root, "MirrorPad",
+                                       at + ahead * 14.f + glm::vec3(0.f, -0.98f, 0.f),
+                                       {5.5f, 12.f}, {0.75f, 0.85f, 1.f, 1.f});
+  pad.transform().set_local_rotation(start->transform().local_rotation());
+}
+
+}  // namespace fx

@@ -1,0 +1,61 @@
+#include "app/desktop/font_atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class FontAtlasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(font_.load(desktop::kRegularFontPath, desktop::kBoldFontPath, &error)) << error;
+  }
+  desktop::FontAtlas font_;
+};
+
+TEST_F(FontAtlasTest, BothFacesAreRasterised) {
+  const auto& px = font_.pixels();
+  const std::size_t half = px.size() / 2;
+  EXPECT_GT(std::count_if(px.begin(), px.begin() + half, [](auto v) { return v > 128; }), 5000);
+  EXPECT_GT(std::count_if(px.begin() + half, px.end(), [](auto v) { return v > 128; }), 5000);
+}
+
+TEST_F(FontAtlasTest, MeasuresProportionallyAndBoldIsWider) {
+  EXPECT_GT(font_.measure("WWWW", 28, false), font_.measure("iiii", 28, false) * 2);
+  EXPECT_NEAR(font_.measure("Coins 450", 56, false), 2 * font_.measure("Coins 450", 28, false),
+              1e-3f);
+  EXPECT_GT(font_.measure("LEVEL COMPLETE", 28, true), font_.measure("LEVEL COMPLETE", 28, false));
+  EXPECT_EQ(font_.measure("", 28, false), 0.f);
+  EXPECT_GT(font_.ascent(28, false), 0.f);
+  EXPECT_GT(font_.descent(28, false), 0.f);
+  EXPECT_LT(font_.ascent(28, false) + font_.descent(28, false), 28 * 1.3f);
+}
+
+TEST_F(FontAtlasTest, LayoutEmitsOneQuadPerVisibleGlyphLeftToRight) {
+  int quads = 0;
+  float last_x = -1.f;
+  bool ordered = true, on_baseline = true;
+  font_.layout("Go go!", 40, false, [&](const desktop::GlyphQuad& q) {
+    ++quads;
+    ordered = ordered && q.x0 > last_x;
+    last_x = q.x0;
+    // Glyphs sit around the baseline and sample inside the atlas.
+    on_baseline = on_baseline && q.y1 > 0.f && q.y0 > -20.f && q.u0 >= 0.f && q.u1 <= 1.f &&
+                  q.v0 >= 0.f && q.v1 <= 1.f;
+  });
+  EXPECT_EQ(quads, 5);  // the space has no quad
+  EXPECT_TRUE(ordered);
+  EXPECT_TRUE(on_baseline);
+}
+
+TEST(FontAtlasLoad, MissingFileIsReportedNotFatal) {
+  desktop::FontAtlas font;
+  std::string error;
+  EXPECT_FALSE(font.load("/nonexistent/font.ttf", desktop::kBoldFontPath, &error));
+  EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+  EXPECT_FALSE(font.loaded());
+}
+
+}  // namespace
