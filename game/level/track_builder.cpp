@@ -191,7 +191,9 @@ Built build(engine::GameObject& root, const Track& track) {
     }
   }
 
-  root.add_component<TrackRoute>().points = track.route;
+  auto& route = root.add_component<TrackRoute>();
+  route.points = track.route;
+  route.timeout = track.timeout;
   return out;
 }
 

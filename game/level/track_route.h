@@ -9,4 +9,5 @@
 class TrackRoute final : public engine::Component {
  public:
   std::vector<level_track::RoutePoint> points;
+  bool timeout = false;  ///< the level runs the time-out clock
 };

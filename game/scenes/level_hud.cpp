@@ -18,6 +18,7 @@
 #include "game/level/TimerTest.h"
 #include "game/level/disableme.h"
 #include "game/level/timerFailLvl.h"
+#include "game/level/track_route.h"
 #include "game/menu/LevelLock.h"
 #include "game/scenes/scene_kit.h"
 #include "vehicle/vehicle.h"
@@ -125,10 +126,13 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
       make_text(coin_box, "CoinsText", "0", kTopLeft, {260.f, -60.f}, {160.f, 56.f}, 34.f);
 
   // The time-out clock of levels that have one.
-  GameObject& level_time_box = make_group(canvas, "LevelTime", parts.timeout_level);
+  const TrackRoute* route =
+      parts.played_level ? parts.played_level->get_component<TrackRoute>() : nullptr;
+  const bool timeout = parts.timeout_level || (route && route->timeout);
+  GameObject& level_time_box = make_group(canvas, "LevelTime", timeout);
   engine::Text& level_time = make_text(level_time_box, "levelTime", "120", kTopRight,
                                        {-120.f, -60.f}, {180.f, 60.f}, 44.f);
-  if (parts.timeout_level) {
+  if (timeout) {
     auto& tt = level_time.game_object().add_component<TimerTest>();
     tt.levelTime = level_time;
   }
