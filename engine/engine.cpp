@@ -266,9 +266,8 @@ void Engine::step_frame(float real_dt) {
     time_.in_fixed_step_ = false;
     time_.delta_time_ = frame_delta;
   }
-  // Beyond the cap the simulation falls behind rather than spiralling.
-  if (time_.fixed_accumulator_ >= fixed)
-    time_.fixed_accumulator_ = std::fmod(time_.fixed_accumulator_, fixed);
+  // Beyond the cap the simulation falls behind rather than spiralling: the excess is dropped.
+  if (time_.fixed_accumulator_ >= fixed) time_.fixed_accumulator_ = 0.0;
   if (time_.fixed_accumulator_ < 0.0) time_.fixed_accumulator_ = 0.0;
 
   // 5. Start, Update
@@ -302,8 +301,11 @@ void Engine::step_frame(float real_dt) {
       }
     };
     for (GameObject* r : in.root_scratch) Walker::run(*r, in.cameras);
-    std::stable_sort(in.cameras.begin(), in.cameras.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Insertion sort: stable, in place (std::stable_sort takes a heap buffer), and there are
+    // only a few cameras.
+    for (std::size_t i = 1; i < in.cameras.size(); ++i)
+      for (std::size_t j = i; j > 0 && in.cameras[j].first < in.cameras[j - 1].first; --j)
+        std::swap(in.cameras[j], in.cameras[j - 1]);
     for (std::size_t i = 0; i < in.cameras.size(); ++i) {
       auto* cam = static_cast<Camera*>(Object::resolve(in.cameras[i].second));
       if (cam && cam->is_active_and_enabled()) render_camera(*cam);
