@@ -290,7 +290,9 @@ void MainMenu::MenuSelection(std::string_view str) {
     if (eng.platform().reachability() == engine::Reachability::NotReachable) {
       show(noInternet, true);
     } else {
-      eng.platform().open_url(menu_ads::page_url(word));
+      eng.platform().open_url(word == "policy"   ? privacyPolicyUrl
+                              : word == "rateus" ? storePageUrl
+                                                 : developerPageUrl);
     }
   }
 }

@@ -45,6 +45,9 @@ class MainMenu final : public engine::Behaviour {
   engine::Handle<engine::Button> selectButton;
   /// Rim records of the eight showroom cars (CarIndex = car number).
   std::vector<VehicleData> vehicleData;
+  /// External pages of "rateus", "more" and "policy" (the scene sets them from the build's
+  /// settings).
+  std::string storePageUrl, developerPageUrl, privacyPolicyUrl;
 
   // Day-long unlock state of this menu visit.
   bool secondCarUnlocked = false;

@@ -4,7 +4,6 @@
 #include "engine/engine.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
-#include "game/game.h"
 #include "sdk/services.h"
 
 namespace menu_ads {
@@ -48,13 +47,6 @@ bool play_interstitial_enabled(engine::Engine& engine) {
   const sdk::Services* services = engine.service<sdk::Services>();
   if (!services || !services->remote_config) return false;
   return services->remote_config->get_bool("TLX572_play_interstitial");
-}
-
-const std::string& page_url(std::string_view command) {
-  const game::Settings& s = game::settings();
-  if (command == "policy") return s.privacy_policy_url;
-  if (command == "rateus") return s.store_page_url;
-  return s.developer_page_url;
 }
 
 }  // namespace menu_ads

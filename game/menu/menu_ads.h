@@ -2,9 +2,6 @@
 // skipped when the service it needs is missing, so the menu flow never depends on ads.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace engine {
 class Engine;
 }
@@ -22,8 +19,5 @@ void show_interstitial(engine::Engine& engine);
 bool show_pelmar_interstitial(engine::Engine& engine);
 /// The remote flag "TLX572_play_interstitial" (false without the service).
 bool play_interstitial_enabled(engine::Engine& engine);
-
-/// The external page of "policy", "rateus" or "more", from the build's settings.
-const std::string& page_url(std::string_view command);
 
 }  // namespace menu_ads

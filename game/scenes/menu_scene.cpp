@@ -196,6 +196,9 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   click.clip = "click";
   menu.clickSound = click;
   menu.mainClip = canvas.find_child("mainClip");
+  menu.storePageUrl = game::settings().store_page_url;
+  menu.developerPageUrl = game::settings().developer_page_url;
+  menu.privacyPolicyUrl = game::settings().privacy_policy_url;
 
   build_3d(eng, menu);
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "menu_fixture.h"
 
 namespace menu_test {
@@ -344,11 +343,14 @@ TEST_F(MenuCommands, ExternalPagesNeedTheInternet) {
     const char* word;
     std::string url;
   };
-  const game::Settings& s = game::settings();
-  for (const Case& c : {Case{"policy", s.privacy_policy_url}, Case{"rateus", s.store_page_url},
-                        Case{"more", s.developer_page_url}}) {
+  for (const Case& c :
+       {Case{"policy", "https://pages.test/policy"}, Case{"rateus", "https://pages.test/store"},
+        Case{"more", "https://pages.test/developer"}}) {
     SCOPED_TRACE(c.word);
     relaunch({});
+    menu().privacyPolicyUrl = "https://pages.test/policy";
+    menu().storePageUrl = "https://pages.test/store";
+    menu().developerPageUrl = "https://pages.test/developer";
     eng().platform().set_reachability(engine::Reachability::NotReachable);
     menu().MenuSelection(c.word);
     EXPECT_TRUE(shown(menu().noInternet));
