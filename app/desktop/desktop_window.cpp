@@ -378,6 +378,7 @@ bool DesktopWindow::poll(engine::Engine& engine) {
 
 void DesktopWindow::present(engine::Engine& engine) {
   (void)engine;
+  renderer_->copy_frame_to_window();
   SDL_GL_SwapWindow(window_);
 }
 
@@ -386,10 +387,10 @@ bool DesktopWindow::screenshot(const std::string& path, std::string& error) {
     error = "no window";
     return false;
   }
-  // The frame just presented is the front buffer now.
-  gl.ReadBuffer(GL_FRONT);
+  // The frame is kept off screen, so it is still there after the swap.
+  renderer_->bind_frame_for_reading();
   read_pixels_top_down(drawable_.x, drawable_.y, pixels_);
-  gl.ReadBuffer(GL_BACK);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return write_png(path, drawable_.x, drawable_.y, pixels_, error);
 }
 

@@ -73,6 +73,7 @@ namespace desktop {
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
   X(PFNGLREADPIXELSPROC, ReadPixels)                           \
   X(PFNGLREADBUFFERPROC, ReadBuffer)                           \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                 \
   X(PFNGLFINISHPROC, Finish)
 
 struct GlApi {

@@ -162,11 +162,8 @@ GlRenderer::~GlRenderer() {
     gl.DeleteBuffers(1, &m.ebo);
     gl.DeleteVertexArrays(1, &m.vao);
   }
-  for (auto& [id, t] : targets_) {
-    gl.DeleteFramebuffers(1, &t.fbo);
-    gl.DeleteTextures(1, &t.color);
-    gl.DeleteRenderbuffers(1, &t.depth);
-  }
+  for (auto& [id, t] : targets_) free_target(t);
+  free_target(screen_target_);
   for (auto& [name, tex] : patterns_) gl.DeleteTextures(1, &tex);
   if (sky_vao_) gl.DeleteVertexArrays(1, &sky_vao_);
 }
@@ -308,8 +305,43 @@ GlRenderer::GpuTarget& GlRenderer::target_for(const engine::RenderTexture& rt) {
   auto it = targets_.find(rt.id());
   if (it != targets_.end()) return it->second;
   GpuTarget t;
-  t.width = std::max(rt.width(), 1);
-  t.height = std::max(rt.height(), 1);
+  make_target(t, rt.width(), rt.height(), rt.depth_bits() > 16);
+  return targets_.emplace(rt.id(), t).first->second;
+}
+
+void GlRenderer::free_target(GpuTarget& t) {
+  if (t.fbo) gl.DeleteFramebuffers(1, &t.fbo);
+  if (t.color) gl.DeleteTextures(1, &t.color);
+  if (t.depth) gl.DeleteRenderbuffers(1, &t.depth);
+  t = GpuTarget{};
+}
+
+void GlRenderer::bind_screen() {
+  if (screen_target_.width != screen_.x || screen_target_.height != screen_.y) {
+    free_target(screen_target_);
+    make_target(screen_target_, screen_.x, screen_.y, true);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_target_.fbo);
+}
+
+void GlRenderer::copy_frame_to_window() {
+  if (!screen_target_.fbo) return;
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_target_.fbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BlitFramebuffer(0, 0, screen_target_.width, screen_target_.height, 0, 0, screen_.x, screen_.y,
+                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::bind_frame_for_reading() {
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_target_.fbo);
+}
+
+void GlRenderer::make_target(GpuTarget& t, int width, int height, bool deep_depth) {
+  GLint previous = 0;
+  gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  t.width = std::max(width, 1);
+  t.height = std::max(height, 1);
   gl.GenTextures(1, &t.color);
   gl.BindTexture(GL_TEXTURE_2D, t.color);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -320,8 +352,7 @@ GlRenderer::GpuTarget& GlRenderer::target_for(const engine::RenderTexture& rt) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl.GenRenderbuffers(1, &t.depth);
   gl.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  gl.RenderbufferStorage(GL_RENDERBUFFER,
-                         rt.depth_bits() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+  gl.RenderbufferStorage(GL_RENDERBUFFER, deep_depth ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
                          t.width, t.height);
   gl.GenFramebuffers(1, &t.fbo);
   gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -330,8 +361,8 @@ GlRenderer::GpuTarget& GlRenderer::target_for(const engine::RenderTexture& rt) {
   // Never sampled before it is drawn into: start black rather than undefined.
   gl.ClearColor(0, 0, 0, 1);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  return targets_.emplace(rt.id(), t).first->second;
+  // Made lazily, possibly in the middle of a camera's draw: put its target back.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 GLuint GlRenderer::texture_for(const engine::Texture* texture) {
@@ -350,15 +381,13 @@ GLuint GlRenderer::texture_for(const engine::Texture* texture) {
 void GlRenderer::release_texture(const engine::Texture& texture) {
   auto it = targets_.find(texture.id());
   if (it == targets_.end() || !gl.DeleteFramebuffers) return;
-  gl.DeleteFramebuffers(1, &it->second.fbo);
-  gl.DeleteTextures(1, &it->second.color);
-  gl.DeleteRenderbuffers(1, &it->second.depth);
+  free_target(it->second);
   targets_.erase(it);
 }
 
 void GlRenderer::begin_frame() {
   stats_ = {};
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  bind_screen();
   gl.Viewport(0, 0, screen_.x, screen_.y);
   gl.DepthMask(GL_TRUE);
   gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
@@ -404,7 +433,7 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
     current_target_ = camera.target_texture.get();
     ++stats_.texture_draws;
   } else {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    bind_screen();
     const glm::vec4 r = camera.rect;
     vp = {static_cast<int>(r.x * screen_.x), static_cast<int>(r.y * screen_.y),
           static_cast<int>(r.z * screen_.x), static_cast<int>(r.w * screen_.y)};
@@ -526,14 +555,14 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
   gl.Disable(GL_SCISSOR_TEST);
   gl.FrontFace(GL_CCW);
   if (camera.target_texture) {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    bind_screen();
     gl.Viewport(0, 0, screen_.x, screen_.y);
   }
   current_target_ = nullptr;
 }
 
 void GlRenderer::end_frame() {
-  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  bind_screen();
   gl.Viewport(0, 0, screen_.x, screen_.y);
   if (overlay_) overlay_->draw_overlay(screen_);
   last_ = stats_;

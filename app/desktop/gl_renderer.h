@@ -41,6 +41,11 @@ class GlRenderer final : public engine::RenderBackend {
   /// Compiles the shaders and generates the procedural textures. Needs a current context.
   bool init(std::string* error);
   void set_screen_size(glm::ivec2 size) { screen_ = size; }
+  /// The frame is drawn off screen (so it can be read back at any time) and copied to the
+  /// window by this call, before the swap.
+  void copy_frame_to_window();
+  /// Binds the finished frame for reading (glReadPixels).
+  void bind_frame_for_reading();
   void set_overlay(FrameOverlay* overlay) { overlay_ = overlay; }
 
   glm::ivec2 screen_size() const override { return screen_; }
@@ -74,6 +79,9 @@ class GlRenderer final : public engine::RenderBackend {
 
   const GpuMesh& mesh_for(const engine::Mesh& mesh);
   GpuTarget& target_for(const engine::RenderTexture& rt);
+  void bind_screen();
+  void make_target(GpuTarget& t, int width, int height, bool deep_depth);
+  void free_target(GpuTarget& t);
   void draw_sky(const engine::Camera& camera, const engine::Material& sky, const glm::mat4& view,
                 const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color);
   bool build_program(GlProgram& p, const char* vs, const char* fs, std::string* error);
@@ -88,6 +96,7 @@ class GlRenderer final : public engine::RenderBackend {
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTarget> targets_;
   const engine::Texture* current_target_ = nullptr;
+  GpuTarget screen_target_;
   FrameStats stats_, last_;
 };
 
