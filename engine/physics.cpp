@@ -156,6 +156,9 @@ struct PhysicsWorld::Impl {
     glm::vec3 half{0.5f};
     glm::vec3 scale{1.f};
     std::uint64_t version = 0;
+    // The settings it was built from: code may set them after adding the component.
+    glm::vec3 cfg_size{1.f};
+    glm::vec3 cfg_center{0.f};
   };
 
   struct BodyRec {
@@ -166,6 +169,10 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> ghosts;    ///< trigger colliders that follow the body
     std::uint64_t version = 0;
     glm::vec3 pre_velocity{0.f};
+    float cfg_mass = 0.f;
+    float cfg_linear_damping = 0.f;
+    float cfg_angular_damping = 0.f;
+    glm::vec3 cfg_com{0.f};
   };
 
   struct PairRec {
@@ -259,6 +266,7 @@ struct PhysicsWorld::Impl {
     r.serial = next_serial++;
     r.trigger = c.is_trigger;
     r.kind = Kind::Pending;
+    r.cfg_size = box_size(c, &r.cfg_center);
     c.slot_ = slot;
     RigidBody* rb = c.attached_rigidbody();
     if (!rb)
@@ -411,6 +419,10 @@ struct PhysicsWorld::Impl {
     }
     BodyRec& b = bodies[slot];
     b.rb = &rb;
+    b.cfg_mass = rb.mass;
+    b.cfg_linear_damping = rb.linear_damping;
+    b.cfg_angular_damping = rb.angular_damping;
+    b.cfg_com = rb.center_of_mass_offset;
     b.shape = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-3f), nullptr, b.shape.get());
     info.m_linearDamping = rb.linear_damping;
@@ -479,6 +491,42 @@ struct PhysicsWorld::Impl {
   }
 
   // --- step ---------------------------------------------------------------------------------
+
+  // Components are often configured right after they were added (and registered): rebuild what
+  // changed since.
+  void refresh_config() {
+    for (std::uint32_t i = 1; i < colliders.size(); ++i) {
+      ColliderRec& r = colliders[i];
+      if (r.kind == Kind::Free) continue;
+      Collider& c = *r.collider;
+      glm::vec3 center;
+      glm::vec3 size = box_size(c, &center);
+      if (size != r.cfg_size || center != r.cfg_center || c.is_trigger != r.trigger) {
+        remove_collider(c);
+        add_collider(c);
+      }
+    }
+    for (std::uint32_t i = 1; i < bodies.size(); ++i) {
+      BodyRec& b = bodies[i];
+      if (!b.body) continue;
+      RigidBody& rb = *b.rb;
+      if (rb.center_of_mass_offset != b.cfg_com) {
+        remove_body(rb);
+        add_body(rb);
+        continue;
+      }
+      if (rb.mass != b.cfg_mass) {
+        b.cfg_mass = rb.mass;
+        refresh_mass(b);
+      }
+      if (rb.linear_damping != b.cfg_linear_damping ||
+          rb.angular_damping != b.cfg_angular_damping) {
+        b.cfg_linear_damping = rb.linear_damping;
+        b.cfg_angular_damping = rb.angular_damping;
+        b.body->setDamping(rb.linear_damping, rb.angular_damping);
+      }
+    }
+  }
 
   void sync_in() {
     for (std::uint32_t i = 1; i < colliders.size(); ++i) {
@@ -765,6 +813,7 @@ void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(to_bt(g));
 void PhysicsWorld::step(float dt) {
   if (dt <= 0.f) return;
   Impl& w = *impl_;
+  w.refresh_config();
   w.sync_in();
   for (std::size_t i = 0; i < w.listeners.size(); ++i) w.listeners[i]->pre_step(dt);
   // One substep of exactly dt: the engine's fixed tick is the only clock.
@@ -779,6 +828,7 @@ bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, Ra
   float len = glm::length(dir);
   if (len <= 0.f || max_distance <= 0.f) return false;
   glm::vec3 to = from + dir / len * max_distance;
+  impl_->refresh_config();
   RayFilterCallback cb(to_bt(from), to_bt(to), include_triggers, nullptr);
   impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
   if (!cb.hasHit()) return false;

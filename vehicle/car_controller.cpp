@@ -33,6 +33,9 @@ constexpr float kAntiRoll = 15.f;             // N per metre of compression diff
 constexpr float kAirYaw = 1.5f;               // rad/s^2 at full input
 constexpr float kAirPitch = 1.5f;             // rad/s^2 at full input
 constexpr float kAirRollDamping = 1.f;        // 1/s
+constexpr float kYawAssist = 8.f;             // 1/s: how hard spinning beyond the steer is damped
+constexpr float kFrontGrip = 1.5f;
+constexpr float kRearGrip = 2.0f;  // more grip at the back: the car understeers, never spins
 
 btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -127,6 +130,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
                                          car.wheel_radius, tuning, i < 2);
       // Side grip acts near the centre of mass, so hard cornering does not roll the car over.
       w.m_rollInfluence = 0.05f;
+      w.m_frictionSlip = i < 2 ? kFrontGrip : kRearGrip;
     }
     vehicle->resetSuspension();
   }
@@ -210,7 +214,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     float target = std::clamp(in.steer, -1.f, 1.f);
     float step = kSteerRate * dt;
     steer += std::clamp(target - steer, -step, step);
-    float reduce = 1.f / (1.f + std::fabs(kmh) / 40.f);
+    float reduce = 1.f / (1.f + std::fabs(kmh) / 25.f);
     float angle = glm::radians(car.steerAngle) * reduce * steer;
 
     for (int i = 0; i < 4; ++i) {
@@ -238,6 +242,18 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
       if (l.m_raycastInfo.m_isInContact) body->applyForce(upf, l.m_raycastInfo.m_hardPointWS - com);
       if (r.m_raycastInfo.m_isInContact)
         body->applyForce(-upf, r.m_raycastInfo.m_hardPointWS - com);
+    }
+
+    if (grounded >= 2) {
+      // Yaw assist: turning faster than the steered wheels ask for is a spin; damp the excess.
+      const float wheelbase = 2.f * car.wheel_half_extents.z;
+      const float wanted = fwd_speed * std::tan(angle) / std::max(wheelbase, 0.5f);
+      const float yaw = glm::dot(to_glm(body->getAngularVelocity()), up);
+      float excess = 0.f;
+      if (yaw > std::max(wanted, 0.f)) excess = yaw - std::max(wanted, 0.f);
+      if (yaw < std::min(wanted, 0.f)) excess = yaw - std::min(wanted, 0.f);
+      if (excess != 0.f)
+        body->applyTorque(to_bt(up * (-body->getLocalInertia().y() * kYawAssist * excess)));
     }
 
     float vlen = glm::length(v);

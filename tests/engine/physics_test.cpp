@@ -1,0 +1,365 @@
+// Physics world: bodies on static boxes, kinematic switch, teleports, trigger and collision enters,
+// raycasts, and what deactivation does to bodies.
+#include "engine/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kTick = 1.f / 60.f;
+
+/// Records the enter events its object receives as "receiver<other" / "receiver*other".
+class EventLog final : public Component {
+ public:
+  EventLog(std::vector<std::string>* log, std::function<void(Collider&)> on_trigger = {})
+      : log_(log), on_trigger_(std::move(on_trigger)) {}
+  void OnTriggerEnter(Collider& other) override {
+    log_->push_back(name() + "<" + other.game_object().name());
+    if (on_trigger_) on_trigger_(other);
+  }
+  void OnCollisionEnter(const Collision& c) override {
+    log_->push_back(name() + "*" + c.game_object->name());
+    last = c;
+  }
+  Collision last;
+
+ private:
+  std::vector<std::string>* log_;
+  std::function<void(Collider&)> on_trigger_;
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsTest() {
+    engine.set_prefs(&store);
+    engine.register_scene(0, [](Scene&) {});
+    engine.load_scene_now(0);
+  }
+
+  GameObject& box(const std::string& name, glm::vec3 pos, glm::vec3 size, bool trigger = false,
+                  GameObject* parent = nullptr) {
+    GameObject& o = engine.create_object(name, parent);
+    o.transform().set_position(pos);
+    auto& c = o.add_component<BoxCollider>();
+    c.size = size;
+    c.is_trigger = trigger;
+    return o;
+  }
+  // A dynamic body: RigidBody and collider on one object (added in that order unless asked).
+  GameObject& body(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1.f),
+                   bool collider_first = false) {
+    GameObject& o = engine.create_object(name);
+    o.transform().set_position(pos);
+    if (collider_first) o.add_component<BoxCollider>().size = size;
+    o.add_component<RigidBody>().mass = 1.f;
+    if (!collider_first) o.add_component<BoxCollider>().size = size;
+    return o;
+  }
+  EventLog& listen(GameObject& o, std::function<void(Collider&)> f = {}) {
+    return o.add_component<EventLog>(&log, std::move(f));
+  }
+  void run(float seconds) {
+    int frames = int(seconds * 60.f + 0.5f);
+    for (int i = 0; i < frames; ++i) engine.step_frame(kTick);
+  }
+  int count(const std::string& entry) const {
+    return int(std::count(log.begin(), log.end(), entry));
+  }
+
+  MemorySaveStore store;
+  Engine engine;
+  std::vector<std::string> log;
+};
+
+TEST_F(PhysicsTest, BodyFallsUnderGravityAndRestsOnStaticBox) {
+  box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& b = body("Crate", {0.f, 5.f, 0.f});
+  run(0.5f);
+  // Free fall for about half a second: 5 - g t^2 / 2.
+  EXPECT_NEAR(b.transform().position().y, 5.f - 0.5f * 9.81f * 0.25f, 0.15f);
+  run(3.f);
+  EXPECT_NEAR(b.transform().position().y, 1.0f, 0.05f);  // ground top 0.5 + half size 0.5
+  EXPECT_LT(glm::length(b.get_component<RigidBody>()->velocity()), 0.05f);
+}
+
+TEST_F(PhysicsTest, BodyRestsOnBoxScaledByItsObjectAndParent) {
+  struct Case {
+    glm::vec3 own_scale;
+    glm::vec3 parent_scale;
+    float rest_y;
+  };
+  const Case cases[] = {{{1.f, 1.f, 1.f}, {1.f, 1.f, 1.f}, 1.0f},
+                        {{1.f, 2.f, 1.f}, {1.f, 1.f, 1.f}, 1.5f},
+                        {{1.f, 1.f, 1.f}, {1.f, 3.f, 1.f}, 2.0f}};
+  for (const Case& c : cases) {
+    engine.register_scene(0, [](Scene&) {});
+    engine.load_scene_now(0);
+    GameObject& parent = engine.create_object("Parent");
+    parent.transform().set_local_scale(c.parent_scale);
+    // A unit box made 10 wide by scale: the crate sits 3 units off its unscaled edge.
+    GameObject& ground = box("Ground", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, false, &parent);
+    ground.transform().set_local_scale(c.own_scale * glm::vec3(10.f, 1.f, 10.f));
+    GameObject& b = body("Crate", {3.f, 6.f, 0.f});
+    run(3.f);
+    EXPECT_NEAR(b.transform().position().y, c.rest_y, 0.05f)
+        << "own y scale " << c.own_scale.y << ", parent y scale " << c.parent_scale.y;
+  }
+}
+
+TEST_F(PhysicsTest, ColliderAddedBeforeItsBodyStillMovesWithIt) {
+  box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& b = body("Crate", {0.f, 5.f, 0.f}, glm::vec3(1.f), /*collider_first=*/true);
+  run(3.f);
+  EXPECT_NEAR(b.transform().position().y, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicSwitchStopsAMovingBodyWhereItIsAndReleaseLetsItFallAgain) {
+  GameObject& b = body("Crate", {0.f, 50.f, 0.f});
+  auto* rb = b.get_component<RigidBody>();
+  rb->set_velocity({4.f, 0.f, 0.f});
+  run(0.5f);
+  ASSERT_GT(glm::length(rb->velocity()), 3.f);
+  rb->set_kinematic(true);
+  EXPECT_TRUE(rb->is_kinematic());
+  EXPECT_EQ(rb->velocity(), glm::vec3(0.f));
+  const glm::vec3 held = b.transform().position();
+  run(1.f);
+  EXPECT_LT(glm::length(b.transform().position() - held), 1e-4f);
+  rb->set_kinematic(false);
+  run(0.5f);
+  EXPECT_LT(b.transform().position().y, held.y - 0.5f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
+  GameObject& pusher = body("Pusher", {0.f, 1.f, 0.f}, {1.f, 2.f, 4.f});
+  pusher.get_component<RigidBody>()->set_kinematic(true);
+  box("Ground", {0.f, -0.5f, 0.f}, {40.f, 1.f, 40.f});
+  GameObject& crate = body("Crate", {2.f, 0.5f, 0.f});
+  run(0.5f);
+  for (int i = 0; i < 60; ++i) {
+    pusher.transform().set_position(pusher.transform().position() + glm::vec3(0.05f, 0.f, 0.f));
+    engine.step_frame(kTick);
+  }
+  EXPECT_NEAR(pusher.transform().position().x, 3.f, 1e-3f);
+  EXPECT_GT(crate.transform().position().x, 3.4f);
+}
+
+TEST_F(PhysicsTest, MoveToTeleportsAndClearsVelocity) {
+  GameObject& b = body("Crate", {0.f, 50.f, 0.f});
+  auto* rb = b.get_component<RigidBody>();
+  rb->set_velocity({0.f, 0.f, 10.f});
+  run(0.3f);
+  rb->move_to({7.f, 20.f, -3.f}, glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 1.f, 0.f)));
+  EXPECT_EQ(rb->velocity(), glm::vec3(0.f));
+  EXPECT_EQ(b.transform().position(), glm::vec3(7.f, 20.f, -3.f));
+  engine.step_frame(kTick);
+  EXPECT_NEAR(b.transform().position().x, 7.f, 1e-3f);
+  EXPECT_NEAR(b.transform().position().z, -3.f, 1e-3f);
+  EXPECT_NEAR(b.transform().forward().x, 1.f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TriggerEnterReachesBothSidesOnceAndAgainAfterLeaving) {
+  GameObject& zone = box("Zone", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, true);
+  listen(zone);
+  GameObject& mover = body("Mover", {10.f, 0.f, 0.f});
+  mover.get_component<RigidBody>()->set_kinematic(true);
+  listen(mover);
+  const float path[] = {10.f, 0.f, 0.2f, -0.3f, 10.f, 0.5f, 0.f};
+  for (float x : path) {
+    mover.transform().set_position({x, 0.f, 0.f});
+    run(0.1f);
+  }
+  EXPECT_EQ(count("Zone<Mover"), 2);
+  EXPECT_EQ(count("Mover<Zone"), 2);
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(PhysicsTest, FallingBodyPassesThroughTriggerAndRaisesOneEnter) {
+  GameObject& zone = box("Zone", {0.f, 2.f, 0.f}, {4.f, 1.f, 4.f}, true);
+  listen(zone);
+  GameObject& b = body("Crate", {0.f, 6.f, 0.f});
+  listen(b);
+  run(1.5f);
+  EXPECT_LT(b.transform().position().y, 0.f);  // no response from a trigger
+  EXPECT_EQ(log, (std::vector<std::string>{"Zone<Crate", "Crate<Zone"}));
+}
+
+TEST_F(PhysicsTest, RotatedTriggerOnlyFiresOnRealOverlap) {
+  // A thin trigger turned 45 degrees: its bounding box covers the probe, the box itself does not.
+  GameObject& zone = box("Zone", {0.f, 0.f, 0.f}, {10.f, 1.f, 0.5f}, true);
+  zone.transform().set_rotation(glm::angleAxis(glm::radians(45.f), glm::vec3(0.f, 1.f, 0.f)));
+  listen(zone);
+  GameObject& probe = body("Probe", {3.f, 0.f, 3.f}, glm::vec3(0.5f));
+  probe.get_component<RigidBody>()->set_kinematic(true);
+  run(0.2f);
+  EXPECT_TRUE(log.empty());
+  probe.transform().set_position({3.f, 0.f, -3.f});  // on the box's long axis
+  run(0.2f);
+  EXPECT_EQ(count("Zone<Probe"), 1);
+}
+
+TEST_F(PhysicsTest, StaticTriggerOnStaticBoxRaisesNothing) {
+  GameObject& zone = box("Zone", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, true);
+  listen(zone);
+  GameObject& wall = box("Wall", {0.5f, 0.f, 0.f}, {2.f, 2.f, 2.f});
+  listen(wall);
+  run(0.5f);
+  wall.transform().set_position({0.2f, 0.f, 0.f});  // moving a static box stays static
+  run(0.5f);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsTest, TriggerOnChildOfBodyReachesChildAndBodyObjects) {
+  GameObject& car = body("Car", {10.f, 0.f, 0.f});
+  car.get_component<RigidBody>()->set_kinematic(true);
+  GameObject& shell = box("Shell", {10.f, 0.f, 0.f}, {1.5f, 1.5f, 1.5f}, true, &car);
+  listen(car);
+  listen(shell);
+  GameObject& coin = box("Coin", {0.f, 0.f, 0.f}, {0.5f, 0.5f, 0.5f}, true);
+  listen(coin);
+  run(0.1f);
+  EXPECT_TRUE(log.empty());  // the shell around its own body raises nothing
+  car.transform().set_position({0.f, 0.f, 0.f});
+  run(0.1f);
+  // The coin meets both the shell and the solid body; each collider pair enters once.
+  EXPECT_EQ(count("Shell<Coin"), 1);
+  EXPECT_EQ(count("Car<Coin"), 2);  // from the shell and from its own collider
+  EXPECT_EQ(count("Coin<Shell"), 1);
+  EXPECT_EQ(count("Coin<Car"), 1);
+}
+
+TEST_F(PhysicsTest, DeactivatedTriggerGetsNothingAndFiresWhenActivatedWhileOverlapping) {
+  GameObject& zone = box("Zone", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, true);
+  listen(zone);
+  zone.set_active(false);
+  GameObject& mover = body("Mover", {0.f, 0.f, 0.f});
+  mover.get_component<RigidBody>()->set_kinematic(true);
+  listen(mover);
+  run(0.3f);
+  EXPECT_TRUE(log.empty());
+  zone.set_active(true);
+  run(0.1f);
+  EXPECT_EQ(count("Zone<Mover"), 1);
+  EXPECT_EQ(count("Mover<Zone"), 1);
+}
+
+TEST_F(PhysicsTest, HandlerRemovingTheOtherObjectStopsItsCallbacks) {
+  enum class Act { DestroyNow, DestroyQueued, Deactivate };
+  for (Act act : {Act::DestroyNow, Act::DestroyQueued, Act::Deactivate}) {
+    engine.register_scene(0, [](Scene&) {});
+    engine.load_scene_now(0);
+    log.clear();
+    GameObject& zone = box("Zone", {0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, true);
+    // Two components on the zone: the first removes the mover, the second must not see it.
+    listen(zone, [&, act](Collider& other) {
+      GameObject& o = other.game_object();
+      if (act == Act::DestroyNow) engine.destroy_immediate(o);
+      if (act == Act::DestroyQueued) engine.destroy(o);
+      if (act == Act::Deactivate) o.set_active(false);
+    });
+    listen(zone);
+    GameObject& mover = body("Mover", {0.f, 0.f, 0.f});
+    mover.get_component<RigidBody>()->set_kinematic(true);
+    listen(mover);
+    run(0.2f);
+    EXPECT_EQ(log, (std::vector<std::string>{"Zone<Mover"})) << int(act);
+  }
+}
+
+TEST_F(PhysicsTest, CollisionEnterWithFailBoxOnceWhileResting) {
+  GameObject& floor = box("FailZone", {0.f, 0.f, 0.f}, {10.f, 1.f, 10.f});
+  floor.set_tag("fail");
+  listen(floor);
+  GameObject& b = body("Crate", {0.f, 3.f, 0.f});
+  EventLog& crate_log = listen(b);
+  run(2.f);
+  EXPECT_EQ(count("Crate*FailZone"), 1);
+  EXPECT_EQ(count("FailZone*Crate"), 1);
+  ASSERT_NE(crate_log.last.collider, nullptr);
+  EXPECT_TRUE(crate_log.last.game_object->compare_tag("fail"));
+  EXPECT_NEAR(crate_log.last.point.y, 0.5f, 0.05f);
+  // Impact speed of a 2 m drop: about 6 m/s downwards for the crate.
+  EXPECT_LT(crate_log.last.relative_velocity.y, -5.f);
+  // Lifted off and dropped again: a second enter.
+  b.get_component<RigidBody>()->move_to({0.f, 3.f, 0.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  run(2.f);
+  EXPECT_EQ(count("Crate*FailZone"), 2);
+}
+
+TEST_F(PhysicsTest, RaycastSkipsTriggersUnlessAskedAndNamesTheHitCollider) {
+  GameObject& zone = box("Zone", {0.f, 0.f, 5.f}, {4.f, 4.f, 1.f}, true);
+  GameObject& wall = box("Wall", {0.f, 0.f, 10.f}, {4.f, 4.f, 1.f});
+  RaycastHit hit;
+  ASSERT_TRUE(engine.physics().raycast({0.f, 0.f, 0.f}, {0.f, 0.f, 2.f}, 50.f, hit));
+  EXPECT_EQ(hit.collider, wall.get_component<Collider>());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+  ASSERT_TRUE(engine.physics().raycast({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, 50.f, hit, true));
+  EXPECT_EQ(hit.collider, zone.get_component<Collider>());
+  EXPECT_FALSE(engine.physics().raycast({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, 9.f, hit));
+}
+
+TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfABody) {
+  GameObject& b = body("Truck", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f});
+  b.get_component<RigidBody>()->set_kinematic(true);
+  GameObject& cargo = box("Cargo", {0.f, 0.f, 3.f}, {1.f, 1.f, 1.f}, false, &b);
+  RaycastHit hit;
+  ASSERT_TRUE(engine.physics().raycast({0.f, 5.f, 3.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+  EXPECT_EQ(hit.collider, cargo.get_component<Collider>());
+  ASSERT_TRUE(engine.physics().raycast({0.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+  EXPECT_EQ(hit.collider, b.get_component<Collider>());
+}
+
+TEST_F(PhysicsTest, DeactivationRemovesBodiesAtOnceAndReactivationRestoresThem) {
+  GameObject& ground = box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& b = body("Crate", {0.f, 1.f, 0.f});
+  run(1.f);
+  RaycastHit hit;
+  ASSERT_TRUE(engine.physics().raycast({5.f, 5.f, 5.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+  ground.set_active(false);
+  EXPECT_FALSE(engine.physics().raycast({5.f, 5.f, 5.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+  EXPECT_EQ(ground.get_component<Collider>()->bullet_object(), nullptr);
+  run(0.5f);
+  EXPECT_LT(b.transform().position().y, 0.f);
+  ground.set_active(true);
+  EXPECT_NE(ground.get_component<Collider>()->bullet_object(), nullptr);
+  EXPECT_TRUE(engine.physics().raycast({5.f, 5.f, 5.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+
+  b.set_active(false);
+  EXPECT_EQ(b.get_component<RigidBody>()->bullet_body(), nullptr);
+  b.get_component<RigidBody>()->move_to({0.f, 3.f, 0.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+  b.set_active(true);
+  run(2.f);
+  EXPECT_NEAR(b.transform().position().y, 1.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, StepListenersRunBeforeEachStep) {
+  struct Push final : PhysicsWorld::StepListener {
+    RigidBody* rb = nullptr;
+    int calls = 0;
+    void pre_step(float dt) override {
+      ++calls;
+      EXPECT_FLOAT_EQ(dt, kTick);
+      rb->add_force({0.f, 9.81f, 0.f});  // cancels gravity for a 1 kg body
+    }
+  } push;
+  GameObject& b = body("Floater", {0.f, 10.f, 0.f});
+  push.rb = b.get_component<RigidBody>();
+  engine.physics().add_step_listener(&push);
+  run(1.f);
+  engine.physics().remove_step_listener(&push);
+  EXPECT_NEAR(push.calls, 60, 2);
+  EXPECT_NEAR(b.transform().position().y, 10.f, 0.01f);
+  run(0.5f);
+  EXPECT_LT(b.transform().position().y, 9.f);
+}
+
+}  // namespace
