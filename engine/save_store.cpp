@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -296,6 +297,32 @@ std::string move_aside(const std::string& path, std::string& err) {
   return "";
 }
 
+/// A missing or empty file is a new store; anything else must start with SQLite's magic.
+bool has_database_header(const std::string& path, std::string& err) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return true;
+  if (!fs::is_regular_file(path, ec)) {
+    err = "it is not a regular file";
+    return false;
+  }
+  if (fs::file_size(path, ec) == 0 && !ec) return true;
+  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  char head[16] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    err = "it cannot be read";
+    return false;
+  }
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n != sizeof head || std::memcmp(head, kMagic, sizeof head) != 0) {
+    err = "file is not a database";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& path, Log* log) {
@@ -308,8 +335,12 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& path, 
   if (!parent.empty()) fs::create_directories(parent, ec);
 
   std::string err;
-  store->db_ = Db::open(path, store->mirror_, err);
-  if (store->db_) return store;
+  if (!has_database_header(path, err)) {
+    // Not opened at all: SQLite would delete a -wal/-shm next to a file it cannot read.
+  } else {
+    store->db_ = Db::open(path, store->mirror_, err);
+    if (store->db_) return store;
+  }
 
   std::string move_err;
   std::string aside = move_aside(path, move_err);

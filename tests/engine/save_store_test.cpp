@@ -343,6 +343,23 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, testing::ValuesIn(kDamages),
                            return std::string(info.param.name);
                          });
 
+TEST(SqliteSaveStore, TheWalAndShmFilesGoAsideWithTheDamagedFile) {
+  TempDir tmp;
+  const std::string path = tmp.file("prefs.db");
+  write_file(path, std::string(4096, 'x'));
+  write_file(path + "-wal", "old wal");
+  write_file(path + "-shm", "old shm");
+  engine::Log log;
+  auto s = SqliteSaveStore::open(path, &log);
+  EXPECT_EQ(error_lines(log), 1u);
+  EXPECT_EQ(read_file(path + ".damaged-1-wal"), "old wal");
+  EXPECT_EQ(read_file(path + ".damaged-1-shm"), "old shm");
+  s->set_int("coins", 9);
+  s.reset();
+  EXPECT_EQ(SqliteSaveStore::open(path, &log)->get_int("coins"), 9);
+  EXPECT_EQ(error_lines(log), 1u);
+}
+
 TEST(SqliteSaveStore, EachDamagedFileGetsItsOwnName) {
   TempDir tmp;
   const std::string path = tmp.file("prefs.db");
