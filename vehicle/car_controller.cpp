@@ -31,9 +31,10 @@ constexpr float kReverseMax = 20.f;           // km/h
 constexpr float kSteerRate = 5.f;             // full lock per second
 constexpr float kAntiRoll = 15.f;             // N per metre of compression difference, per kg
 constexpr float kAirYaw = 1.5f;               // rad/s^2 at full input
-constexpr float kAirPitch = 1.5f;             // rad/s^2 at full input
-constexpr float kAirRollDamping = 1.f;        // 1/s
+constexpr float kAirLevel = 4.f;              // 1/s^2 towards upright in the air
+constexpr float kAirDamping = 1.5f;           // 1/s on pitch and roll rates in the air
 constexpr float kYawAssist = 8.f;             // 1/s: how hard spinning beyond the steer is damped
+constexpr float kCorneringAccel = 11.f;       // m/s^2 the yaw assist allows
 constexpr float kFrontGrip = 1.5f;
 constexpr float kRearGrip = 2.0f;  // more grip at the back: the car understeers, never spins
 
@@ -247,7 +248,10 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     if (grounded >= 2) {
       // Yaw assist: turning faster than the steered wheels ask for is a spin; damp the excess.
       const float wheelbase = 2.f * car.wheel_half_extents.z;
-      const float wanted = fwd_speed * std::tan(angle) / std::max(wheelbase, 0.5f);
+      float wanted = fwd_speed * std::tan(angle) / std::max(wheelbase, 0.5f);
+      // No faster than the tyres can carry at this speed.
+      const float grip_limit = kCorneringAccel / std::max(std::fabs(fwd_speed), 1.f);
+      wanted = std::clamp(wanted, -grip_limit, grip_limit);
       const float yaw = glm::dot(to_glm(body->getAngularVelocity()), up);
       float excess = 0.f;
       if (yaw > std::max(wanted, 0.f)) excess = yaw - std::max(wanted, 0.f);
@@ -260,14 +264,15 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     if (vlen > 0.01f) body->applyCentralForce(to_bt(-v * vlen * kDragArea));
 
     if (grounded == 0) {
-      // Mild air control: steer turns, throttle tips the nose down, brake lifts it.
+      // Mild air control: steering turns the car, and it levels itself gently so that a jump
+      // lands on the wheels even with the throttle held.
       const btVector3 inertia = body->getLocalInertia();
-      const float pitch = throttle - brake_in;
-      const glm::vec3 right = to_glm(basis.getColumn(0));
+      const float tilt_inertia = 0.5f * (inertia.x() + inertia.z());
       const glm::vec3 w = to_glm(body->getAngularVelocity());
-      glm::vec3 torque = right * (inertia.x() * kAirPitch * pitch) +
-                         up * (inertia.y() * kAirYaw * steer) -
-                         fwd * (inertia.z() * kAirRollDamping * glm::dot(w, fwd));
+      const glm::vec3 tilt = glm::cross(up, glm::vec3(0.f, 1.f, 0.f));  // axis * sin(angle)
+      const glm::vec3 tilt_rate = w - up * glm::dot(w, up);
+      glm::vec3 torque = up * (inertia.y() * kAirYaw * steer) +
+                         (tilt * kAirLevel - tilt_rate * kAirDamping) * tilt_inertia;
       body->applyTorque(to_bt(torque));
     }
 

@@ -160,6 +160,53 @@ TEST_F(CarTest, SteerAngleNarrowsWithSpeed) {
   EXPECT_GT(slow, fast * 1.3f);
 }
 
+TEST_F(CarTest, FullLockAtBoostSpeedNeitherSpinsNorRolls) {
+  CarController& car = spawn();
+  car.maxspeed = 100.f;
+  ASSERT_GT(accelerate_to(car, 95.f, 15.f), 0.f);
+  vehicle::external_input().steer = 1.f;
+  float worst_slip = 0.f, lowest_up = 1.f;
+  for (int i = 0; i < 180; ++i) {
+    engine.step_frame(kTick);
+    glm::vec3 v = car.game_object().get_component<RigidBody>()->velocity();
+    worst_slip = std::max(
+        worst_slip,
+        std::acos(std::clamp(glm::dot(glm::normalize(v), car.transform().forward()), -1.f, 1.f)));
+    lowest_up = std::min(lowest_up, car.transform().up().y);
+  }
+  EXPECT_LT(glm::degrees(worst_slip), 10.f);
+  EXPECT_GT(lowest_up, 0.95f);
+  EXPECT_GT(kmh(car), 80.f);
+}
+
+TEST_F(CarTest, JumpsARampAndLandsOnItsWheels) {
+  for (float degrees : {15.f, 25.f}) {
+    engine.register_scene(0, [](Scene&) {});
+    engine.load_scene_now(0);
+    GameObject& ground = engine.create_object("Ground");
+    ground.transform().set_position({0.f, -0.5f, 0.f});
+    ground.add_component<BoxCollider>().size = {600.f, 1.f, 600.f};
+    // An 8 m ramp whose low end meets the ground 56 m ahead.
+    const float a = glm::radians(degrees);
+    GameObject& ramp = engine.create_object("Ramp");
+    ramp.transform().set_rotation(glm::angleAxis(-a, glm::vec3(1.f, 0.f, 0.f)));
+    ramp.transform().set_position({0.f, 4.f * std::sin(a) - 0.25f * std::cos(a), 60.f});
+    ramp.add_component<BoxCollider>().size = {6.f, 0.5f, 8.f};
+    CarController& car = spawn();
+    vehicle::external_input().throttle = 1.f;
+    float highest = 0.f;
+    for (int i = 0; i < 600; ++i) {
+      engine.step_frame(kTick);
+      highest = std::max(highest, car.transform().position().y);
+    }
+    vehicle::external_input() = {};
+    EXPECT_GT(highest, 3.f) << degrees;
+    EXPECT_GT(car.transform().position().z, 90.f) << degrees;  // well past the ramp
+    EXPECT_GT(car.transform().up().y, 0.99f) << degrees;
+    EXPECT_NEAR(car.transform().position().y, vehicle::CarDimensions::kRideHeight, 0.05f);
+  }
+}
+
 TEST_F(CarTest, BoostInputAppliesBoostedValuesWhileHeldAndNormalOnRelease) {
   CarController& car = spawn();
   vehicle::external_input().nitro = true;
