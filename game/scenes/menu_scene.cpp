@@ -18,9 +18,12 @@
 #include "game/game.h"
 #include "game/menu/LevelLockImages.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/RotateCar.h"
+#include "game/menu/UnlockGameModeForADay.h"
 #include "game/menu/VehicleData.h"
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
+#include "vehicle/car_setup.h"
 
 namespace game {
 
@@ -63,30 +66,23 @@ std::function<void()> hide(Handle<GameObject> target) {
   };
 }
 
-// A showroom car: body, cabin and four wheels, each wheel holding its rim variants "Rim0".."Rim2".
+// A showroom car: the level's car of that number (its own shape and colour, wheels holding the
+// rim variants "Rim0".."Rim2"), parked: the body does not move by physics and the controller
+// stays off, so the menu can slide it; it turns half a turn on the turntable when first shown.
 GameObject& make_showroom_car(engine::Engine& eng, GameObject* parent, int number,
                               glm::vec3 position, bool active) {
-  GameObject& car = eng.create_object("car" + std::to_string(number), parent);
-  car.transform().set_local_position(position);
-  auto paint = make_material("Paint" + std::to_string(number), kCarColors[number - 1]);
-  auto glass = make_material("Glass", {0.15f, 0.2f, 0.3f, 1.f});
-  auto tyre = make_material("Tyre", {0.05f, 0.05f, 0.05f, 1.f});
-  make_box(eng, &car, "Body", {0.f, 0.6f, 0.f}, {1.8f, 0.6f, 4.f}, paint, BoxKind::Visual);
-  make_box(eng, &car, "Cabin", {0.f, 1.15f, -0.3f}, {1.5f, 0.5f, 2.f}, glass, BoxKind::Visual);
-  const std::array<glm::vec3, 4> wheel_pos = {
-      {{-0.9f, 0.38f, 1.3f}, {0.9f, 0.38f, 1.3f}, {-0.9f, 0.38f, -1.3f}, {0.9f, 0.38f, -1.3f}}};
-  const std::array<glm::vec4, 3> rim_colors = {
-      {{0.8f, 0.8f, 0.8f, 1.f}, {0.9f, 0.7f, 0.1f, 1.f}, {0.2f, 0.2f, 0.9f, 1.f}}};
-  for (int w = 0; w < 4; ++w) {
-    GameObject& wheel = make_box(eng, &car, "Wheel" + std::to_string(w + 1), wheel_pos[w],
-                                 {0.3f, 0.76f, 0.76f}, tyre, BoxKind::Visual);
-    for (int r = 0; r < 3; ++r) {
-      GameObject& rim =
-          make_box(eng, &wheel, "Rim" + std::to_string(r), {0.f, 0.f, 0.f}, {1.1f, 0.6f, 0.6f},
-                   make_material("Rim" + std::to_string(r), rim_colors[r]), BoxKind::Visual);
-      rim.set_active(r == 0);
-    }
-  }
+  vehicle::CarLook look;
+  look.name = "car" + std::to_string(number);
+  look.body_color = kCarColors[number - 1];
+  look.shape = number - 1;
+  look.cameras = false;
+  GameObject& car = vehicle::build_car(eng, parent, look);
+  car.transform().set_local_position(position +
+                                     glm::vec3(0.f, vehicle::CarDimensions::kRideHeight, 0.f));
+  if (auto* body = car.get_component<engine::RigidBody>()) body->set_kinematic(true);
+  if (auto* controller = car.get_component<vehicle::CarController>())
+    controller->set_enabled(false);
+  car.add_component<RotateCar>().isBool = true;
   car.set_active(active);
   return car;
 }
@@ -142,7 +138,9 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
            make_material("LiveRoad", {0.3f, 0.3f, 0.32f, 1.f}, "asphalt"), BoxKind::Visual);
   make_ramp(eng, &live, "Ramp", {0.f, 0.f, 20.f}, 8.f, 12.f, 15.f,
             make_material("LiveRamp", {0.9f, 0.5f, 0.1f, 1.f}, "stripes"));
-  make_showroom_car(eng, &live, 1, {0.f, 0.f, 5.f}, true).set_name("LiveCar");
+  GameObject& live_car = make_showroom_car(eng, &live, 1, {0.f, 0.f, 5.f}, true);
+  live_car.set_name("LiveCar");
+  live_car.get_component<RotateCar>()->isBool = false;
   menu.LiveMenu = live;
   menu.carCam = make_camera(eng, &live, "carCam", {4.f, 3.f, -4.f}, {15.f, -30.f, 0.f}, true);
 }
@@ -254,6 +252,21 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_text(settings_panel, "Title", "Settings", kTop, {0.f, -80.f}, {600.f, 80.f}, 48.f);
   make_button(settings_panel, "btn_tilt", "Tilt", command(m, "tilt"), kCentre, {0.f, 40.f});
   make_button(settings_panel, "btn_cont", "Done", command(m, "cont"), kCentre, {0.f, -60.f});
+  // The control choice: the scheme's command, then the settings close as with "Done".
+  auto choose_controls = [m](const char* word) -> std::function<void()> {
+    return [m, word] {
+      if (MainMenu* mm = m.get()) {
+        mm->MenuSelection(word);
+        mm->MenuSelection("cont");
+      }
+    };
+  };
+  make_text(settings_panel, "ControlsTitle", "Controls", kCentre, {0.f, 230.f}, {600.f, 60.f},
+            36.f);
+  make_button(settings_panel, "btn_touch", "Buttons", choose_controls("touch"), kCentre,
+              {-140.f, 150.f}, {240.f, 64.f});
+  make_button(settings_panel, "btn_steer", "Steering wheel", choose_controls("steer"), kCentre,
+              {140.f, 150.f}, {240.f, 64.f});
 
   // 5: agreement.
   GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
@@ -282,14 +295,8 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
               {160.f, 64.f});
   menu.CoinsCars =
       make_text(showroom_panel, "CoinsCars", "", kBottom, {0.f, 150.f}, {300.f, 60.f}, 40.f);
-  std::array<Handle<GameObject>*, 7> purchases = {&menu.purchase1, &menu.purchase2, &menu.purchase3,
-                                                  &menu.purchase4, &menu.purchase5, &menu.purchase6,
-                                                  &menu.purchase7};
-  for (int i = 0; i < 7; ++i)
-    *purchases[i] =
-        make_button(showroom_panel, "purchase" + std::to_string(i + 1), "Buy",
-                    operation(m, &MainMenu::BuyMethod), kBottom, {0.f, 60.f}, {260.f, 80.f})
-            .game_object();
+  make_button(showroom_panel, "btn_coinsMsgShow", "?", operation(m, &MainMenu::coinsMsgShow),
+              kBottom, {190.f, 150.f}, {60.f, 60.f});
   std::array<Handle<GameObject>*, 8> progresses = {
       &menu.progress_1, &menu.progress_2, &menu.progress_3, &menu.progress_4,
       &menu.progress_5, &menu.progress_6, &menu.progress_7, &menu.progress_8};
@@ -301,10 +308,20 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     make_image(p, "SpeedBar", kCarColors[i], kTopRight, {-200.f, -60.f},
                {100.f + 20.f * static_cast<float>(i), 14.f});
   }
-  menu.tryCarWithAd1 = make_button(showroom_panel, "tryCarWithAd1", "Try for a day", nullptr,
+  // Each car's buy and watch-a-video controls sit on its own display, so only the shown car's
+  // controls can be pressed.
+  std::array<Handle<GameObject>*, 7> purchases = {&menu.purchase1, &menu.purchase2, &menu.purchase3,
+                                                  &menu.purchase4, &menu.purchase5, &menu.purchase6,
+                                                  &menu.purchase7};
+  for (int i = 0; i < 7; ++i)
+    *purchases[i] =
+        make_button(*progresses[i + 1]->get(), "purchase" + std::to_string(i + 1), "Buy",
+                    operation(m, &MainMenu::BuyMethod), kBottom, {0.f, 60.f}, {260.f, 80.f})
+            .game_object();
+  menu.tryCarWithAd1 = make_button(*menu.progress_2, "tryCarWithAd1", "Try for a day", nullptr,
                                    kBottom, {-300.f, 60.f}, {240.f, 64.f})
                            .game_object();
-  menu.tryCarWithAd2 = make_button(showroom_panel, "tryCarWithAd2", "Try for a day", nullptr,
+  menu.tryCarWithAd2 = make_button(*menu.progress_3, "tryCarWithAd2", "Try for a day", nullptr,
                                    kBottom, {-300.f, 60.f}, {240.f, 64.f})
                            .game_object();
   menu.RimsButton =
@@ -347,10 +364,21 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
       {"bonus", "Bonus"},
       {"free", "Free drive"},
   }};
-  for (std::size_t i = 0; i < mode_buttons.size(); ++i)
-    make_button(modes, std::string("btn_") + mode_buttons[i].first, mode_buttons[i].second,
-                command(m, mode_buttons[i].first), kCentre,
-                {-480.f + 240.f * static_cast<float>(i), 0.f}, {220.f, 160.f});
+  for (std::size_t i = 0; i < mode_buttons.size(); ++i) {
+    engine::Button& b =
+        make_button(modes, std::string("btn_") + mode_buttons[i].first, mode_buttons[i].second,
+                    command(m, mode_buttons[i].first), kCentre,
+                    {-480.f + 240.f * static_cast<float>(i), 0.f}, {220.f, 160.f});
+    if (i == 0) continue;  // checkpoint is never locked
+    // The other modes sit under a lock overlay that opens whenever this panel is shown.
+    GameObject& lock = make_panel(b.game_object(), "Lock", true, {0.f, 0.f, 0.f, 0.65f});
+    make_text(lock, "Text", "Locked", kCentre, {0.f, 0.f}, {200.f, 50.f}, 30.f);
+    auto& overlay = lock.add_component<engine::CanvasGroup>();
+    b.set_enabled(false);
+    auto& opener = b.game_object().add_component<UnlockGameModeForADay>();
+    opener.lockedScreen = overlay;
+    opener.gameModeButton = b;
+  }
   make_button(modes, "btn_backfrommode", "Back", command(m, "backfrommode"), kBottomLeft,
               {140.f, 60.f}, {200.f, 64.f});
 
