@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kObjectName = "Autopilot";
 constexpr float kKmh = 3.6f;
 constexpr float kMaxSteerDeg = 32.f;
-// The vehicle package steers towards -x for positive input when the car faces +z.
-constexpr float kSteerSign = -1.f;
+// Positive steering input turns a car that faces +z towards +x.
+constexpr float kSteerSign = 1.f;
 
 engine::GameObject* find_driver_object(engine::Engine& eng) {
   for (const auto& r : eng.persistent_roots())
