@@ -12,10 +12,12 @@
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
+#include "game/fx/Sheesha.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
+#include "game/menu/LevelLockImages.h"
 #include "game/menu/MainMenu.h"
 #include "game/scenes/level_scene.h"
 #include "game/scenes/menu_scene.h"
@@ -98,9 +100,11 @@ void reset_process_state() {
   LevelSeletion::reset_statics();
   CheckpointController::reset_statics();
   EndPointsController::reset_statics();
+  LevelLockImages::reset_statics();
   PelmarAdsManager::reset_statics();
   AdsManager::reset_statics();
   AdmobAppOpen::reset_statics();
+  Sheesha::s_InsideRendering = false;
   reset_menu_scene_state();
   vehicle::reset_process_state();
   sdk::reset_process_state();

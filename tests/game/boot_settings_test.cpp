@@ -11,6 +11,9 @@
 
 #include "engine/engine.h"
 #include "engine/save_store.h"
+#include "game/ads/AdmobAppOpen.h"
+#include "game/ads/PelmarAdsManager.h"
+#include "game/fx/Sheesha.h"
 #include "game/game.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/GamePlay.h"
@@ -193,6 +196,9 @@ TEST_F(ProcessStateTest, ResetPutsEveryFieldBackToItsValueAtProcessStart) {
   GamePlay::lockLevelNo = 9;
   CheckpointController::isCheckpoint = true;
   CheckpointController::Pos = {1.f, 2.f, 3.f};
+  PelmarAdsManager::appKey = "old-key";
+  AdmobAppOpen::isshowingad = true;
+  Sheesha::s_InsideRendering = true;
 
   game::reset_process_state();
 
@@ -208,6 +214,9 @@ TEST_F(ProcessStateTest, ResetPutsEveryFieldBackToItsValueAtProcessStart) {
   EXPECT_EQ(GamePlay::lockLevelNo, -1);
   EXPECT_FALSE(CheckpointController::isCheckpoint);
   EXPECT_EQ(CheckpointController::Pos, glm::vec3(0.f));
+  EXPECT_TRUE(PelmarAdsManager::appKey.empty());
+  EXPECT_FALSE(AdmobAppOpen::isshowingad);
+  EXPECT_FALSE(Sheesha::s_InsideRendering);
 }
 
 }  // namespace
