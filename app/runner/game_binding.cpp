@@ -1,6 +1,8 @@
 #include "app/runner/game_binding.h"
 
+#include "app/runner/hooks.h"
 #include "game/game.h"
+#include "game/level/autopilot.h"
 #include "sdk/steering.h"
 
 namespace runner {
@@ -20,6 +22,8 @@ GameBinding game_binding() {
     return sdk::call_count(e, call);
   };
   b.driver_input = []() -> vehicle::DriverInput& { return vehicle::external_input(); };
+  // The level code drives `autopilot on|off`.
+  set_autopilot_hook([](engine::Engine& e, bool on) { game::set_autopilot(e, on); });
   return b;
 }
 

@@ -42,7 +42,7 @@ void set_autopilot(engine::Engine& engine, bool on) {
     return;
   }
   vehicle::external_input() = {};
-  if (existing) engine.destroy(*existing);
+  if (existing) engine.destroy_immediate(*existing);
 }
 
 bool autopilot_on(engine::Engine& engine) { return find_driver_object(engine) != nullptr; }
