@@ -12,6 +12,10 @@ CoroutineId Behaviour::start_coroutine(Task task) {
   if (!obj.active_in_hierarchy() || LifecycleAccess::dying(obj)) return {};
   Engine& e = engine();
   Engine::Internals& in = e.internals();
+  // Sequences stopped since the last frame's compaction are dropped from the tail, so a
+  // start/stop pattern outside frames cannot grow the list.
+  while (!in.sequences.empty() && in.sequences.back().dead && !in.sequences.back().running)
+    in.sequences.pop_back();
   Sequence s;
   s.id = in.next_sequence_id++;
   s.owner = ref();

@@ -227,7 +227,7 @@ bool wait_over(Engine::Internals& in, const Time& t, Sequence& s) {
 void LifecycleAccess::resume_due_sequences(Engine& e) {
   Engine::Internals& in = e.internals();
   const std::size_t n = in.sequences.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && i < in.sequences.size(); ++i) {
     Sequence& s = in.sequences[i];
     if (s.dead || !s.started || !s.handle || s.running) continue;
     if (!owner_can_run(s.owner)) {

@@ -149,6 +149,7 @@ void Engine::dont_destroy_on_load(GameObject& obj) {
   root->persistent_ = true;
   root->scene_ = nullptr;
   persistent_.push_back(std::move(owned));
+  ++internals_->structure;
 }
 
 void Engine::roots(std::vector<GameObject*>& out) const {
@@ -224,6 +225,7 @@ void Engine::step_frame(float real_dt) {
         auto* c = static_cast<Component*>(Object::resolve(r));
         if (!c || c->started_ || !c->live_ || c->destroyed_) continue;
         c->started_ = true;
+        ++in.structure;
         c->Start();
       }
       in.start_running.clear();
@@ -232,7 +234,10 @@ void Engine::step_frame(float real_dt) {
   run_starts();
 
   auto run_hook = [&](Hook hook) {
-    snapshot_live(*this, active_.get(), persistent_, in.walk, true);
+    if (in.walk_structure != in.structure) {
+      snapshot_live(*this, active_.get(), persistent_, in.walk, true);
+      in.walk_structure = in.structure;
+    }
     for (ObjectRef r : in.walk) {
       auto* c = static_cast<Component*>(Object::resolve(r));
       if (!c || !c->live_ || c->destroyed_) continue;
@@ -285,22 +290,12 @@ void Engine::step_frame(float real_dt) {
   if (rendering_enabled_) {
     backend_->begin_frame();
     in.cameras.clear();
-    in.root_scratch.clear();
-    roots(in.root_scratch);
-    // Cameras of active objects, gathered without recursion helpers that allocate.
-    struct Walker {
-      static void run(GameObject& o, std::vector<std::pair<float, ObjectRef>>& out) {
-        if (!o.active_in_hierarchy()) return;
-        for (auto& c : o.components())
-          if (typeid(*c) == typeid(Camera)) {
-            auto* cam = static_cast<Camera*>(c.get());
-            if (cam->is_active_and_enabled() && !cam->target_texture)
-              out.emplace_back(cam->depth, cam->ref());
-          }
-        for (auto& ch : o.children()) run(*ch, out);
-      }
-    };
-    for (GameObject* r : in.root_scratch) Walker::run(*r, in.cameras);
+    refresh_render_cache(*this);
+    for (ObjectRef r : in.render_cameras) {
+      auto* cam = static_cast<Camera*>(Object::resolve(r));
+      if (cam && cam->is_active_and_enabled() && !cam->target_texture)
+        in.cameras.emplace_back(cam->depth, r);
+    }
     // Insertion sort: stable, in place (std::stable_sort takes a heap buffer), and there are
     // only a few cameras.
     for (std::size_t i = 1; i < in.cameras.size(); ++i)
@@ -352,22 +347,37 @@ RenderSettings& Engine::render_settings() {
 
 namespace {
 
-void collect_visible(GameObject& o, std::uint32_t mask, RenderScratch& sc) {
+void collect_render_components(GameObject& o, Engine::Internals& in) {
   if (!o.active_in_hierarchy()) return;
-  const bool in_mask = o.layer() >= 0 && o.layer() < 32 && (mask & (1u << o.layer())) != 0;
   for (auto& c : o.components()) {
-    const auto& type = typeid(*c);
+    if (!c->is_active_and_enabled()) continue;
+    const std::type_info& type = typeid(*c);
     if (type == typeid(MeshRenderer)) {
-      auto* r = static_cast<MeshRenderer*>(c.get());
-      if (in_mask && r->enabled() && r->mesh) sc.renderers.push_back(r->ref());
+      bool hooks = false;
+      for (auto& other : o.components()) hooks |= !LifecycleAccess::is_passive(*other);
+      in.render_renderers.push_back({c->ref(), hooks});
+    } else if (type == typeid(Camera)) {
+      in.render_cameras.push_back(c->ref());
     } else if (type == typeid(Light)) {
-      if (c->enabled()) sc.light_refs.push_back(c->ref());
+      in.render_lights.push_back(c->ref());
     }
   }
-  for (auto& ch : o.children()) collect_visible(*ch, mask, sc);
+  for (auto& ch : o.children()) collect_render_components(*ch, in);
 }
 
 }  // namespace
+
+void refresh_render_cache(Engine& e) {
+  Engine::Internals& in = e.internals();
+  if (in.render_structure == in.structure) return;
+  in.render_renderers.clear();
+  in.render_cameras.clear();
+  in.render_lights.clear();
+  if (Scene* s = e.active_scene())
+    for (auto& r : s->roots()) collect_render_components(*r, in);
+  for (auto& r : e.persistent_roots()) collect_render_components(*r, in);
+  in.render_structure = in.structure;
+}
 
 void Engine::render_camera(Camera& cam) {
   Internals& in = *internals_;
@@ -377,6 +387,7 @@ void Engine::render_camera(Camera& cam) {
   RenderScratch& sc = *in.render_scratch[in.render_depth];
   ++in.render_depth;
   sc.renderers.clear();
+  sc.hooked.clear();
   sc.light_refs.clear();
   sc.items.clear();
   sc.lights.clear();
@@ -386,11 +397,20 @@ void Engine::render_camera(Camera& cam) {
   Handle<Camera> camera(cam);
   Handle<Camera> previous_handle(previous);
 
-  if (active_)
-    for (auto& r : active_->roots_) collect_visible(*r, cam.culling_mask, sc);
-  for (auto& r : persistent_) collect_visible(*r, cam.culling_mask, sc);
+  refresh_render_cache(*this);
+  for (const auto& entry : in.render_renderers) {
+    auto* r = static_cast<MeshRenderer*>(Object::resolve(entry.renderer));
+    if (!r) continue;
+    const int layer = r->game_object().layer();
+    if (layer >= 0 && layer < 32 && (cam.culling_mask & (1u << layer)) != 0 && r->mesh &&
+        r->is_active_and_enabled()) {
+      sc.renderers.push_back(entry.renderer);
+      if (entry.will_render_hooks) sc.hooked.push_back(entry.renderer);
+    }
+  }
+  sc.light_refs.assign(in.render_lights.begin(), in.render_lights.end());
 
-  for (ObjectRef ref : sc.renderers) {
+  for (ObjectRef ref : sc.hooked) {
     auto* r = static_cast<MeshRenderer*>(Object::resolve(ref));
     if (!r) continue;
     GameObject& obj = r->game_object();

@@ -29,13 +29,26 @@ struct Sequence {
 /// Lists reused by one level of (possibly nested) camera rendering.
 struct RenderScratch {
   std::vector<ObjectRef> renderers;
+  std::vector<ObjectRef> hooked;  ///< the visible renderers whose objects get OnWillRenderObject
   std::vector<ObjectRef> light_refs;
   std::vector<DrawItem> items;
   std::vector<Light*> lights;
 };
 
 struct Engine::Internals {
-  int hold = 0;                    ///< > 0 while a scene is being built: no lifecycle hooks run
+  int hold = 0;  ///< > 0 while a scene is being built: no lifecycle hooks run
+  /// Bumped whenever the set or order of live components may have changed; the hook and render
+  /// snapshots are rebuilt only then, so a steady frame does not walk the whole tree.
+  std::uint64_t structure = 1;
+  std::uint64_t walk_structure = 0;
+  std::uint64_t render_structure = 0;
+  struct RendererEntry {
+    ObjectRef renderer;
+    bool will_render_hooks;  ///< its object has a component that may use OnWillRenderObject
+  };
+  std::vector<RendererEntry> render_renderers;  ///< live renderers, parent first
+  std::vector<ObjectRef> render_cameras;        ///< live cameras
+  std::vector<ObjectRef> render_lights;         ///< live lights
   std::uint64_t frame_serial = 0;  ///< bumped at the start of every frame (waits compare with it)
   std::vector<ObjectRef> start_queue;
   std::vector<ObjectRef> start_running;
@@ -60,6 +73,9 @@ Engine* current_engine_or_null();
 /// Makes `e` the engine reported by current_engine().
 void set_current_engine(Engine* e);
 
+/// Rebuilds the list of live cameras, renderers and lights if the structure changed.
+void refresh_render_cache(Engine& e);
+
 /// The lifecycle and ownership code shared by GameObject, Component, Behaviour and Engine.
 struct LifecycleAccess {
   static bool held(const GameObject& obj);
@@ -79,10 +95,13 @@ struct LifecycleAccess {
   static std::unique_ptr<GameObject> detach(GameObject& obj);
   static void mark_dying(GameObject& obj);
   static bool dying(const GameObject& obj) { return obj.dying_; }
+  /// An engine component type without per-frame or render hooks.
+  static bool is_passive(const Component& c);
+  static void touch_structure(const GameObject& obj) { ++obj.engine_->internals().structure; }
 
-  /// Appends the components of active objects under `root` that are live (and started, if
-  /// asked) to `out`, parent first.
-  static void collect_live(GameObject& root, std::vector<ObjectRef>& out, bool started_only);
+  /// Appends the live components of active objects under `root` to `out`, parent first. For a
+  /// per-frame pass (`frame_hooks`) only started ones that may override a per-frame hook.
+  static void collect_live(GameObject& root, std::vector<ObjectRef>& out, bool frame_hooks);
 
   // Sequences.
   static void drive(Engine& e, std::uint64_t id);

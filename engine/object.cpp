@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_internals.h"
+#include "engine/ui.h"
 
 namespace engine {
 
@@ -175,16 +176,24 @@ void Transform::rotate_world(glm::vec3 axis, float degrees) {
 }
 
 glm::mat4 Transform::local_matrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.f), local_position_);
-  m *= glm::mat4_cast(local_rotation_);
-  return glm::scale(m, local_scale_);
+  // T * R * S written out: the rotation's columns scaled, the translation in the last column.
+  const glm::mat3 r = glm::mat3_cast(local_rotation_);
+  glm::mat4 m(1.f);
+  m[0] = glm::vec4(r[0] * local_scale_.x, 0.f);
+  m[1] = glm::vec4(r[1] * local_scale_.y, 0.f);
+  m[2] = glm::vec4(r[2] * local_scale_.z, 0.f);
+  m[3] = glm::vec4(local_position_, 1.f);
+  return m;
 }
 
 glm::mat4 Transform::local_to_world() const {
-  glm::mat4 m = local_matrix();
-  for (const GameObject* p = owner_->parent(); p; p = p->parent())
-    m = p->transform().local_matrix() * m;
-  return m;
+  // Renderers ask for every object's matrix every frame; most objects do not move.
+  const std::uint64_t v = version();
+  if (v == world_cache_version_) return world_cache_;
+  const GameObject* p = owner_->parent();
+  world_cache_ = p ? p->transform().local_to_world() * local_matrix() : local_matrix();
+  world_cache_version_ = v;
+  return world_cache_;
 }
 
 glm::mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
@@ -277,6 +286,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
 
   std::unique_ptr<GameObject> self = LifecycleAccess::detach(*this);
   if (!self) return;
+  LifecycleAccess::touch_structure(*this);
   persistent_ = false;
   scene_ = nullptr;
   parent_ = parent;
@@ -338,6 +348,7 @@ void Component::set_enabled(bool e) {
     if (owner_->active_in_hierarchy_ && !owner_->dying_) LifecycleAccess::enable_component(*this);
   } else if (live_) {
     live_ = false;
+    LifecycleAccess::touch_structure(*owner_);
     OnDisable();
   }
 }
@@ -358,6 +369,7 @@ void LifecycleAccess::enable_component(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
+    touch_structure(obj);
     if (!c.started_) obj.engine_->internals().start_queue.push_back(c.ref());
     c.OnEnable();
   }
@@ -391,6 +403,7 @@ void LifecycleAccess::deactivate_tree(GameObject& obj) {
     stop_sequences_of(e, c.ref());
     if (c.live_ && !obj.active_in_hierarchy_) {
       c.live_ = false;
+      touch_structure(obj);
       c.OnDisable();
     }
   }
@@ -415,6 +428,7 @@ void LifecycleAccess::teardown_tree(GameObject& obj) {
     c.destroyed_ = true;
     if (c.live_) {
       c.live_ = false;
+      touch_structure(obj);
       c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
@@ -450,12 +464,23 @@ void LifecycleAccess::destroy_now(GameObject& obj) {
   owned.reset();
 }
 
+// The engine's own components never override a per-frame hook nor OnWillRenderObject: leaving
+// them out of those passes spares a cache miss per renderer and widget every pass.
+bool LifecycleAccess::is_passive(const Component& c) {
+  const std::type_info& t = typeid(c);
+  return t == typeid(MeshRenderer) || t == typeid(Camera) || t == typeid(Light) ||
+         t == typeid(Skybox) || t == typeid(FlareLayer) || t == typeid(UiRect) ||
+         t == typeid(Canvas) || t == typeid(CanvasGroup) || t == typeid(Image) ||
+         t == typeid(Text) || t == typeid(Button) || t == typeid(Slider) ||
+         t == typeid(AudioSource) || t == typeid(BoxCollider) || t == typeid(RigidBody);
+}
+
 void LifecycleAccess::collect_live(GameObject& root, std::vector<ObjectRef>& out,
-                                   bool started_only) {
+                                   bool frame_hooks) {
   if (!root.active_in_hierarchy_) return;
   for (auto& c : root.components_)
-    if (c->live_ && (!started_only || c->started_)) out.push_back(c->ref());
-  for (auto& ch : root.children_) collect_live(*ch, out, started_only);
+    if (c->live_ && (!frame_hooks || (c->started_ && !is_passive(*c)))) out.push_back(c->ref());
+  for (auto& ch : root.children_) collect_live(*ch, out, frame_hooks);
 }
 
 }  // namespace engine

@@ -133,6 +133,9 @@ class Transform {
   glm::quat local_rotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 local_scale_{1.f};
   std::uint64_t version_ = 1;
+  // local_to_world() of the last version() it was computed for (0 = none).
+  mutable glm::mat4 world_cache_{1.f};
+  mutable std::uint64_t world_cache_version_ = 0;
 };
 
 /// Conversions used by Transform, also handy for game code.
