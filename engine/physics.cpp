@@ -27,7 +27,6 @@
 namespace engine {
 namespace {
 
-constexpr int kGroupStatic = 4;  // statics never pair with statics in the broadphase
 constexpr int kGroupAll = -1;
 constexpr int kTagCollider = 0;
 constexpr int kTagBody = 1;
@@ -124,7 +123,7 @@ struct RayFilterCallback final : btCollisionWorld::ClosestRayResultCallback {
   RayFilterCallback(const btVector3& from, const btVector3& to, bool triggers,
                     const btCollisionObject* skip_object)
       : ClosestRayResultCallback(from, to), include_triggers(triggers), skip(skip_object) {
-    m_collisionFilterGroup = PhysicsWorld::kGroupSolid;
+    m_collisionFilterGroup = PhysicsWorld::kGroupQuery;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!include_triggers && (proxy->m_collisionFilterGroup & PhysicsWorld::kGroupTrigger))
@@ -146,6 +145,7 @@ struct PhysicsWorld::Impl {
 
   struct ColliderRec {
     Collider* collider = nullptr;
+    const BoxCollider* box = nullptr;  ///< the same collider when it is a box
     std::uint32_t serial = 0;
     Kind kind = Kind::Free;
     bool trigger = false;
@@ -266,6 +266,7 @@ struct PhysicsWorld::Impl {
     r.serial = next_serial++;
     r.trigger = c.is_trigger;
     r.kind = Kind::Pending;
+    r.box = dynamic_cast<const BoxCollider*>(&c);
     r.cfg_size = box_size(c, &r.cfg_center);
     c.slot_ = slot;
     RigidBody* rb = c.attached_rigidbody();
@@ -294,7 +295,7 @@ struct PhysicsWorld::Impl {
     r.object->setUserIndex(int(slot));
     r.object->setUserIndex2(kTagCollider);
     int group = (r.trigger ? kGroupTrigger : kGroupSolid) | kGroupStatic;
-    world.addCollisionObject(r.object.get(), group, kGroupAll ^ kGroupStatic);
+    world.addCollisionObject(r.object.get(), group, kGroupMoving);
     // Sleeping statics are skipped by the per-step bounds update; moves update them by hand.
     r.object->setActivationState(ISLAND_SLEEPING);
     r.kind = r.trigger ? Kind::Ghost : Kind::Static;
@@ -318,7 +319,7 @@ struct PhysicsWorld::Impl {
       r.object->setWorldTransform(b.body->getWorldTransform() * r.local);
       r.object->setUserIndex(int(slot));
       r.object->setUserIndex2(kTagCollider);
-      world.addCollisionObject(r.object.get(), kGroupTrigger, kGroupAll);
+      world.addCollisionObject(r.object.get(), kGroupTrigger | kGroupMoving, kGroupAll);
       r.object->setActivationState(DISABLE_DEACTIVATION);
       r.kind = Kind::Ghost;
       b.ghosts.push_back(slot);
@@ -434,7 +435,7 @@ struct PhysicsWorld::Impl {
     b.body->setUserIndex2(kTagBody);
     rb.slot_ = slot;
     apply_kind(b);
-    world.addRigidBody(b.body.get(), kGroupSolid, kGroupAll);
+    world.addRigidBody(b.body.get(), kGroupSolid | kGroupMoving, kGroupAll);
     b.version = rb.transform().version();
 
     // Colliders already live below this body now move with it.
@@ -499,9 +500,9 @@ struct PhysicsWorld::Impl {
       ColliderRec& r = colliders[i];
       if (r.kind == Kind::Free) continue;
       Collider& c = *r.collider;
-      glm::vec3 center;
-      glm::vec3 size = box_size(c, &center);
-      if (size != r.cfg_size || center != r.cfg_center || c.is_trigger != r.trigger) {
+      const bool moved_box =
+          r.box && (glm::abs(r.box->size) != r.cfg_size || r.box->center != r.cfg_center);
+      if (moved_box || c.is_trigger != r.trigger) {
         remove_collider(c);
         add_collider(c);
       }
@@ -757,7 +758,8 @@ void RigidBody::set_kinematic(bool k) {
   // Bullet wants a body out of the world while its kind changes; overlaps are found again at once.
   w.world.removeRigidBody(b->body.get());
   w.apply_kind(*b);
-  w.world.addRigidBody(b->body.get(), PhysicsWorld::kGroupSolid, kGroupAll);
+  w.world.addRigidBody(b->body.get(), PhysicsWorld::kGroupSolid | PhysicsWorld::kGroupMoving,
+                       kGroupAll);
 }
 
 glm::vec3 RigidBody::velocity() const {

@@ -10,11 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "engine/object.h"
 
@@ -113,6 +112,11 @@ class PhysicsWorld {
   /// Collision groups used in Bullet (solid geometry, triggers, car chassis).
   static constexpr int kGroupSolid = 1;
   static constexpr int kGroupTrigger = 2;
+  /// Static geometry pairs only with moving things (never static with static).
+  static constexpr int kGroupStatic = 4;
+  static constexpr int kGroupMoving = 8;
+  /// The group a ray query carries so that it sees static and moving objects alike.
+  static constexpr int kGroupQuery = kGroupSolid | kGroupMoving;
 
   /// Hook for the vehicle package: called inside step() after the transforms are synced and
   /// before Bullet steps (the car applies its forces here).

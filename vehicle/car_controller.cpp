@@ -67,7 +67,7 @@ class SolidRaycaster final : public btVehicleRaycaster {
   struct Callback final : btCollisionWorld::ClosestRayResultCallback {
     Callback(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
         : ClosestRayResultCallback(from, to), skip_(skip) {
-      m_collisionFilterGroup = engine::PhysicsWorld::kGroupSolid;
+      m_collisionFilterGroup = engine::PhysicsWorld::kGroupQuery;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (proxy->m_collisionFilterGroup & engine::PhysicsWorld::kGroupTrigger) return false;
