@@ -113,7 +113,8 @@ void main() {
 
 const char* kSkyFs = R"(
 in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+uniform mat3 u_sky_rot;   // view space to world, rotation part
+uniform vec4 u_sky_proj;  // projection x and y scale and offset
 uniform vec4 u_sky_tint;
 uniform vec4 u_ground;
 uniform float u_exposure;
@@ -121,15 +122,17 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 out vec4 frag;
 void main() {
-  vec4 far = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec4 near = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
+  // The ray through this pixel from the projection's x/y terms only: a mirror's oblique near
+  // plane changes the depth terms and must not bend the sky.
+  vec3 view_dir = vec3((v_ndc.x + u_sky_proj.z) / u_sky_proj.x,
+                       (v_ndc.y + u_sky_proj.w) / u_sky_proj.y, -1.0);
+  vec3 d = normalize(u_sky_rot * view_dir);
   vec3 horizon = mix(u_sky_tint.rgb, vec3(1.0), 0.55);
   vec3 c;
   if (d.y >= 0.0) {
     c = mix(horizon, u_sky_tint.rgb, pow(d.y, 0.55));
   } else {
-    c = mix(horizon * 0.92, u_ground.rgb, pow(min(-d.y * 3.0, 1.0), 0.6));
+    c = mix(horizon, u_ground.rgb, pow(min(-d.y * 3.0, 1.0), 0.6));
   }
   float sun = max(dot(d, -u_light_dir), 0.0);
   c += u_light_color * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
@@ -224,7 +227,8 @@ bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std
   p.sky_tint = loc("u_sky_tint");
   p.ground = loc("u_ground");
   p.exposure = loc("u_exposure");
-  p.inv_view_proj = loc("u_inv_view_proj");
+  p.sky_rot = loc("u_sky_rot");
+  p.sky_proj = loc("u_sky_proj");
   gl.UseProgram(p.id);
   if (p.tex >= 0) gl.Uniform1i(p.tex, 0);
   if (p.refl >= 0) gl.Uniform1i(p.refl, 1);
@@ -399,9 +403,11 @@ void GlRenderer::draw_sky(const engine::Camera& camera, const engine::Material& 
                           const glm::vec3& light_color) {
   (void)camera;
   gl.UseProgram(sky_.id);
-  const glm::mat4 rot_only = glm::mat4(glm::mat3(view));
-  const glm::mat4 inv = glm::inverse(proj * rot_only);
-  gl.UniformMatrix4fv(sky_.inv_view_proj, 1, GL_FALSE, glm::value_ptr(inv));
+  const glm::mat3 inv_rot = glm::inverse(glm::mat3(view));
+  gl.UniformMatrix3fv(sky_.sky_rot, 1, GL_FALSE, glm::value_ptr(inv_rot));
+  const bool ortho = proj[3][3] != 0.f;
+  gl.Uniform4f(sky_.sky_proj, ortho ? 1e6f : proj[0][0], ortho ? 1e6f : proj[1][1],
+               ortho ? 0.f : proj[2][0], ortho ? 0.f : proj[2][1]);
   const glm::vec4 tint = colour_of(sky, "_SkyTint", {0.35f, 0.55f, 0.9f, 1.f});
   const glm::vec4 ground = colour_of(sky, "_GroundColor", {0.36f, 0.33f, 0.3f, 1.f});
   float exposure = sky.get_float("_Exposure");
@@ -487,8 +493,9 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
   gl.DepthFunc(GL_LEQUAL);
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
-  // A reflection flips the winding of everything it draws.
-  gl.FrontFace(settings.invert_culling ? GL_CW : GL_CCW);
+  // The engine's view flips z (a left-handed world), so counter-clockwise meshes reach the
+  // screen clockwise; a reflection flips the winding once more.
+  gl.FrontFace(settings.invert_culling ? GL_CCW : GL_CW);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 

@@ -27,7 +27,7 @@ struct GlProgram {
   GLint color = -1, tex = -1, tex_st = -1, refl = -1;
   GLint light_dir = -1, light_color = -1, ambient = -1, fog_color = -1, fog_density = -1;
   GLint cam_pos = -1, pixel_lights = -1;
-  GLint sky_tint = -1, ground = -1, exposure = -1, inv_view_proj = -1;
+  GLint sky_tint = -1, ground = -1, exposure = -1, sky_rot = -1, sky_proj = -1;
 };
 
 /// Turns a shader body into GLSL 3.30 core or GLSL ES 3.00 by prefixing the version line.

@@ -54,7 +54,7 @@ bool generate_pattern(std::string_view pattern, int size, std::vector<std::uint8
         const float n =
             value_noise(u * 32, v * 32, 32, 7) * 0.5f + value_noise(u * 8, v * 8, 8, 3) * 0.5f;
         const float speck = rand01(x, y, 11) > 0.97f ? 0.12f : 0.f;
-        g = 0.26f + n * 0.12f + speck;
+        g = 0.52f + n * 0.2f + speck;
       } else if (pattern == "stripes") {
         // Diagonal bands: motion shows whichever axis the texture scrolls along.
         const float t = (u + v) * 4.f;

@@ -248,6 +248,15 @@ void UiPainter::text(glm::vec4 r, std::string_view s, float size, glm::vec4 colo
                      engine::TextAlign align, bool bold, bool drop_shadow) {
   if (!font_.loaded() || s.empty() || colour.a <= 0.f || size <= 0.f) return;
   const float max_w = r.z > 0.f ? r.z : 1e9f;
+  // A word wider than its box (a long label on a small button) shrinks the text to fit.
+  float widest = 0.f;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t j = s.find_first_of(" \n", i);
+    if (j == std::string_view::npos) j = s.size();
+    widest = std::max(widest, font_.measure(s.substr(i, j - i), size, bold));
+    i = j + 1;
+  }
+  if (widest > max_w * 0.94f) size *= max_w * 0.94f / widest;
   const float line_h = size * 1.18f;
   // Two passes over the same breaks: count lines, then emit them centred as a block.
   auto for_each_line = [&](auto&& fn) {

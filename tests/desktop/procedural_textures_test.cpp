@@ -50,7 +50,7 @@ TEST_P(PatternTest, HasItsCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest,
                          ::testing::Values(PatternCase{"checker", 0.6f, 0.9f, 2},
-                                           PatternCase{"asphalt", 0.2f, 0.45f, 10},
+                                           PatternCase{"asphalt", 0.5f, 0.75f, 10},
                                            PatternCase{"stripes", 0.45f, 0.75f, 2},
                                            PatternCase{"grid", 0.5f, 0.75f, 2},
                                            PatternCase{"noise", 0.4f, 0.9f, 30},
