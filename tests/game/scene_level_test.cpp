@@ -170,13 +170,16 @@ TEST_F(LevelSceneTest, TheChosenCarStartsOnThePlayedLevelsStartPoint) {
     const glm::vec3 d = car->transform().position() - start->transform().position();
     EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 0.3f) << what;
     EXPECT_LT(std::abs(d.y), 1.f) << what;
-    if (c.level_object) EXPECT_TRUE(shown(c.level_object)) << what;
+    if (c.level_object) {
+      EXPECT_TRUE(shown(c.level_object)) << what;
+    }
     EXPECT_EQ(shown("LevelCanvas/TimerLvlTxt"), c.mode == MainMenu::TimerMode) << what;
     const float t = GamePlay::timeRemaining;
-    if (c.mode == MainMenu::TimerMode)
+    if (c.mode == MainMenu::TimerMode) {
       EXPECT_TRUE(t > 140.f && t <= 150.f) << what << " clock " << t;
-    else
+    } else {
       EXPECT_EQ(t, -100.f) << what;
+    }
     // The chase camera follows the driven car.
     EXPECT_EQ(find("MainCamera")->get_component<vehicle::ChaseCamera>()->playerCar.get(),
               car->get_component<vehicle::CarController>())

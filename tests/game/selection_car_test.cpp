@@ -149,8 +149,11 @@ TEST_F(CarSelectionTest, TheCameraSwitchUsesTheDrivenCarsSwitcher) {
   selection_->CamChange();
   EXPECT_TRUE(switchers_[4]->cam1->active_self());
   EXPECT_EQ(switchers_[4]->camNo, 2);
-  for (int i = 0; i < 8; ++i)
-    if (i != 4) EXPECT_EQ(switchers_[i]->camNo, 1) << "car " << i + 1;
+  for (int i = 0; i < 8; ++i) {
+    if (i != 4) {
+      EXPECT_EQ(switchers_[i]->camNo, 1) << "car " << i + 1;
+    }
+  }
   MainMenu::carNumber = 0;
   selection_->CamChange();
   EXPECT_EQ(engine_->log().count("Change Camera"), 1u);
