@@ -112,11 +112,14 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
                  {0.62f, 0.64f, 0.72f, 1.f});
   make_box(eng, &showroom, "Turntable", {0.f, 0.02f, 0.f}, {6.f, 0.04f, 6.f},
            make_material("Turntable", {0.6f, 0.6f, 0.65f, 1.f}), BoxKind::Visual);
+  // The spots are where a car's origin goes: at ride height, so its wheels stand on the floor.
+  constexpr float kRide = vehicle::CarDimensions::kRideHeight;
   GameObject& mid = eng.create_object("MidPoint", &showroom);
+  mid.transform().set_local_position({0.f, kRide, 0.f});
   GameObject& left_pos = eng.create_object("leftPos", &showroom);
-  left_pos.transform().set_local_position({-12.f, 0.f, 0.f});
+  left_pos.transform().set_local_position({-12.f, kRide, 0.f});
   GameObject& right_pos = eng.create_object("rightPos", &showroom);
-  right_pos.transform().set_local_position({12.f, 0.f, 0.f});
+  right_pos.transform().set_local_position({12.f, kRide, 0.f});
   menu.MidPoint = mid;
   menu.leftPos = left_pos;
   menu.rightPos = right_pos;
@@ -128,7 +131,8 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
     menu.vehicleData.push_back(VehicleData::from_car(car, i + 1));
   }
   menu.selectionCam =
-      make_camera(eng, &showroom, "selectionCam", {0.f, 2.6f, -8.f}, {12.f, 0.f, 0.f}, false);
+      // A three-quarter view, so the wheels and their rims can be seen.
+      make_camera(eng, &showroom, "selectionCam", {-5.5f, 2.4f, -6.f}, {14.f, 42.f, 0.f}, false);
 
   // The live view behind the main panel: a road with a car and the vehicle camera.
   GameObject& live = eng.create_object("LiveMenu");
@@ -303,9 +307,9 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int i = 0; i < 8; ++i) {
     GameObject& p = make_group(showroom_panel, "progress_" + std::to_string(i + 1), i == 0);
     *progresses[i] = p;
-    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -60.f}, {400.f, 60.f},
+    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -140.f}, {400.f, 60.f},
               40.f);
-    make_image(p, "SpeedBar", kCarColors[i], kTopRight, {-200.f, -60.f},
+    make_image(p, "SpeedBar", kCarColors[i], kTop, {0.f, -185.f},
                {100.f + 20.f * static_cast<float>(i), 14.f});
   }
   // Each car's buy and watch-a-video controls sit on its own display, so only the shown car's
@@ -319,10 +323,10 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                     operation(m, &MainMenu::BuyMethod), kBottom, {0.f, 60.f}, {260.f, 80.f})
             .game_object();
   menu.tryCarWithAd1 = make_button(*menu.progress_2, "tryCarWithAd1", "Try for a day", nullptr,
-                                   kBottom, {-300.f, 60.f}, {240.f, 64.f})
+                                   kBottom, {-300.f, 150.f}, {240.f, 64.f})
                            .game_object();
   menu.tryCarWithAd2 = make_button(*menu.progress_3, "tryCarWithAd2", "Try for a day", nullptr,
-                                   kBottom, {-300.f, 60.f}, {240.f, 64.f})
+                                   kBottom, {-300.f, 150.f}, {240.f, 64.f})
                            .game_object();
   menu.RimsButton =
       make_button(showroom_panel, "RimsButton", "Rims", operation(m, &MainMenu::RimsButtonClick),
@@ -369,6 +373,9 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
         make_button(modes, std::string("btn_") + mode_buttons[i].first, mode_buttons[i].second,
                     command(m, mode_buttons[i].first), kCentre,
                     {-480.f + 240.f * static_cast<float>(i), 0.f}, {220.f, 160.f});
+    // Long names in one line that fits the button.
+    if (auto* label = b.game_object().find_child("Label"))
+      if (auto* t = label->get_component<engine::Text>()) t->font_size = 30.f;
     if (i == 0) continue;  // checkpoint is never locked
     // The other modes sit under a lock overlay that opens whenever this panel is shown.
     GameObject& lock = make_panel(b.game_object(), "Lock", true, {0.f, 0.f, 0.f, 0.65f});
