@@ -1,0 +1,18 @@
+# Desktop tests that need more than a folder glob: the Xvfb screenshot tour, and the render
+# benchmark's link to the window front-end.
+if(STUNTCAR_DESKTOP)
+  add_executable(check_screenshots ${PROJECT_SOURCE_DIR}/tests/xvfb/check_screenshots.cpp)
+  target_link_libraries(check_screenshots PRIVATE PkgConfig::STB)
+  add_test(NAME desktop.xvfb_tour
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
+                   $<TARGET_FILE:check_screenshots> ${PROJECT_SOURCE_DIR}/tests/xvfb/tour.scn
+                   ${CMAKE_BINARY_DIR}/xvfb-tour)
+  set_tests_properties(desktop.xvfb_tour PROPERTIES
+                       SKIP_RETURN_CODE 77
+                       TIMEOUT 400
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(TARGET stuntcar_bench)
+    target_link_libraries(stuntcar_bench PRIVATE desktop)
+    target_compile_definitions(stuntcar_bench PRIVATE STUNTCAR_BENCH_DESKTOP=1)
+  endif()
+endif()
