@@ -244,6 +244,13 @@ struct PhysicsWorld::Impl {
     return btTransform(to_bt(t.rotation()), to_bt(t.transform_point(center)));
   }
 
+  // Room for the usual overlaps up front, so that driving past a trigger allocates nothing.
+  static std::unique_ptr<btGhostObject> make_ghost() {
+    auto g = std::make_unique<btGhostObject>();
+    g->getOverlappingPairs().reserve(8);
+    return g;
+  }
+
   static void make_shape(ColliderRec& r) {
     // Bullet keeps a box's margin inside its extents; a degenerate box still needs a size.
     r.shape = std::make_unique<btBoxShape>(to_bt(glm::max(r.half, glm::vec3(1e-3f))));
@@ -282,7 +289,7 @@ struct PhysicsWorld::Impl {
     btTransform pose = collider_pose(*r.collider, r.half, r.scale);
     make_shape(r);
     if (r.trigger) {
-      r.object = std::make_unique<btGhostObject>();
+      r.object = make_ghost();
       r.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
     } else {
@@ -312,7 +319,7 @@ struct PhysicsWorld::Impl {
     r.body = bslot;
     make_shape(r);
     if (r.trigger) {
-      r.object = std::make_unique<btGhostObject>();
+      r.object = make_ghost();
       r.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
       r.object->setCollisionShape(r.shape.get());

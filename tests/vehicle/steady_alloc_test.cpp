@@ -1,0 +1,87 @@
+// Steady driving must not touch the heap: a car on a track of boxes with coins to pass through,
+// followed by the chase camera. Counts both operator new and Bullet's own allocator while armed.
+#include <LinearMath/btAlignedAllocator.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/engine.h"
+#include "vehicle/car_setup.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+std::atomic<bool> g_armed{false};
+std::atomic<long> g_allocations{0};
+[[gnu::noinline]] void note_allocation() { g_allocations.fetch_add(1); }
+
+void* bullet_alloc(std::size_t n) {
+  if (g_armed.load(std::memory_order_relaxed)) note_allocation();
+  return std::malloc(n);
+}
+void bullet_free(void* p) { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (g_armed.load(std::memory_order_relaxed)) note_allocation();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+
+TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
+  btAlignedAllocSetCustom(bullet_alloc, bullet_free);
+  {
+    MemorySaveStore store;
+    Engine engine;
+    engine.set_prefs(&store);
+    GameObject* car = nullptr;
+    std::vector<Handle<GameObject>> coins;
+    engine.register_scene(0, [&](Scene&) {
+      for (int r = 0; r < 30; ++r) {
+        float z = float(r) * 10.f;
+        GameObject& road = engine.create_object("Road");
+        road.transform().set_position({0.f, -0.5f, z});
+        road.add_component<BoxCollider>().size = {10.f, 1.f, 10.2f};
+        GameObject& coin = engine.create_object("Coin");
+        coin.transform().set_position({0.f, 1.f, z + 5.f});
+        auto& c = coin.add_component<BoxCollider>();
+        c.is_trigger = true;
+        coins.emplace_back(coin);
+      }
+      car = &vehicle::build_car(engine, vehicle::CarLook{});
+      car->transform().set_position({0.f, 1.f, 0.f});
+      GameObject& cam = engine.create_object("MainCamera");
+      cam.add_component<vehicle::ChaseCamera>().playerCar =
+          car->get_component<vehicle::CarController>();
+    });
+    engine.load_scene_now(0);
+    engine.set_rendering_enabled(false);
+    vehicle::external_input() = {};
+    vehicle::external_input().throttle = 1.f;
+    for (int i = 0; i < 180; ++i) engine.step_frame(1.f / 60.f);
+    const float z_before = car->transform().position().z;
+
+    g_allocations = 0;
+    g_armed = true;
+    for (int i = 0; i < 180; ++i) engine.step_frame(1.f / 60.f);
+    g_armed = false;
+
+    EXPECT_EQ(g_allocations.load(), 0);
+    // It really drove past coins and boxes meanwhile.
+    EXPECT_GT(car->transform().position().z - z_before, 30.f);
+    vehicle::external_input() = {};
+  }
+  btAlignedAllocSetCustom(nullptr, nullptr);
+}
+
+}  // namespace
