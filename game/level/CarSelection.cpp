@@ -2,6 +2,7 @@
 
 #include "game/level/CameraChange.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/VehicleData.h"
 
 void CarSelection::Start() { CarSelect(); }
 
@@ -11,7 +12,10 @@ void CarSelection::CarSelect() {
   const engine::Handle<engine::GameObject>* cars[8] = {&car1, &car2, &car3, &car4,
                                                        &car5, &car6, &car7, &car8};
   engine::GameObject* chosen = cars[k - 1]->get();
-  if (chosen) chosen->set_active(true);
+  if (chosen) {
+    chosen->set_active(true);
+    apply_stored_rims(*chosen, k);  // the rim chosen in the showroom
+  }
   for (int i = 0; i < 8; ++i)
     if (i != k - 1)
       if (engine::GameObject* go = cars[i]->get()) go->set_active(false);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/level/CarSelection.h"
 #include "menu_fixture.h"
 
 namespace menu_test {
@@ -92,3 +93,40 @@ TEST_F(Rims, LevelSceneHookAppliesTheStoredRim) {
 
 }  // namespace
 }  // namespace menu_test
+
+namespace {
+
+// The level scene's car selector shows the rim stored for the driven car.
+TEST(RimsInLevel, CarSelectionShowsTheStoredRimOfTheDrivenCar) {
+  MainMenu::reset_statics();
+  engine::MemorySaveStore prefs;
+  prefs.set_int("CurrentRim5", 1);
+  engine::Engine eng;
+  eng.set_prefs(&prefs);
+  std::array<engine::Handle<engine::GameObject>, 8> cars;
+  eng.register_scene(1, [&](engine::Scene&) {
+    CarSelection& sel = eng.create_object("CarSelection").add_component<CarSelection>();
+    engine::Handle<engine::GameObject>* fields[8] = {&sel.car1, &sel.car2, &sel.car3, &sel.car4,
+                                                     &sel.car5, &sel.car6, &sel.car7, &sel.car8};
+    for (int k = 1; k <= 8; ++k) {
+      engine::GameObject& car = eng.create_object("Car" + std::to_string(k));
+      car.set_active(false);
+      engine::GameObject& wheel = eng.create_object("Wheel_FL", &car);
+      for (int r = 0; r < 3; ++r)
+        eng.create_object("Rim" + std::to_string(r), &wheel).set_active(r == 0);
+      cars[k - 1] = car;
+      *fields[k - 1] = car;
+    }
+  });
+  MainMenu::carNumber = 5;
+  eng.load_scene_now(1);
+  eng.step_frame(1.f / 60.f);
+  engine::GameObject& wheel = *cars[4]->find_child("Wheel_FL");
+  EXPECT_TRUE(cars[4]->active_self());
+  EXPECT_FALSE(wheel.child(0)->active_self());
+  EXPECT_TRUE(wheel.child(1)->active_self());
+  EXPECT_FALSE(wheel.child(2)->active_self());
+  MainMenu::reset_statics();
+}
+
+}  // namespace
