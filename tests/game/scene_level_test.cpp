@@ -211,6 +211,9 @@ TEST_F(LevelSceneTest, TheStartPoseIsSavedAndACheckpointRestoreWins) {
 
 TEST_F(LevelSceneTest, SelectorInstancesReadEmptyOnceTheLevelSceneIsGone) {
   start_level(MainMenu::bonus, 5, 1);
+  // The menu controller went with its scene: a menu command has nothing to reach.
+  EXPECT_FALSE(MainMenu::Instance);
+  EXPECT_FALSE(game::menu_selection(eng(), "play"));
   ASSERT_TRUE(LevelSeletion::Instance);
   LevelSeletion::Instance->LevelCoins = 10;
   EXPECT_EQ(var("LevelCoins"), "10");
