@@ -8,6 +8,8 @@
 #include "engine/coroutine.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/engine_internals.h"
@@ -16,9 +18,17 @@ namespace engine {
 
 // --- Task -----------------------------------------------------------------------------------
 
+// A throwing sequence ends there; the frame loop carries on.
 void Task::promise_type::unhandled_exception() {
+  std::string what = "unknown";
+  try {
+    throw;
+  } catch (const std::exception& ex) {
+    what = ex.what();
+  } catch (...) {
+  }
   if (Engine* e = current_engine_or_null())
-    e->log().error("A delayed sequence ended with an exception");
+    e->log().error("A delayed sequence ended with an exception: " + what);
 }
 
 Task& Task::operator=(Task&& o) noexcept {

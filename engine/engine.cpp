@@ -19,6 +19,11 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
+// Every engine alive, oldest first: when the current one goes, the newest other takes over.
+std::vector<Engine*>& live_engines() {
+  static auto* v = new std::vector<Engine*>();
+  return *v;
+}
 constexpr int kMaxFixedSteps = 5;
 constexpr int kMaxDestroyPasses = 16;
 constexpr int kMaxRenderDepth = 8;
@@ -40,6 +45,7 @@ Engine::Engine()
     : physics_(std::make_unique<PhysicsWorld>()),
       active_(std::make_unique<Scene>(*this, -1)),
       internals_(std::make_unique<Internals>()) {
+  live_engines().push_back(this);
   g_current = this;
 }
 
@@ -58,7 +64,9 @@ Engine::~Engine() {
   for (Sequence& s : seqs)
     if (s.handle) s.handle.destroy();
   seqs.clear();
-  if (g_current == this) g_current = nullptr;
+  auto& live = live_engines();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 // --- scenes ---------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/engine.h"
 #include "tests/engine/recorder.h"
 
@@ -94,6 +96,13 @@ Task chain(int depth, int* finished, bool wait_at_bottom) {
   else if (wait_at_bottom)
     co_await next_frame();
   ++*finished;
+}
+
+Task throws_after_a_frame(Progress* p) {
+  p->step = 1;
+  co_await next_frame();
+  if (p->step == 1) throw std::runtime_error("bad data");
+  p->step = 2;
 }
 
 class CoroutineTest : public ::testing::Test {
@@ -338,6 +347,20 @@ TEST_F(CoroutineTest, SequencesResumeInStartOrder) {
   runner.start_coroutine(labelled(&log, "runner"));
   engine.step_frame(kFrame);
   EXPECT_EQ(log, (std::vector<std::string>{"other", "runner"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoroutineTest, ExceptionEndsTheSequenceWithAnErrorLine) {
+  Progress p;
+  EXPECT_TRUE(runner.start_coroutine(throws_after_a_frame(&p)));
+  engine.step_frame(kFrame);
+  EXPECT_EQ(p.step, 1);
+  EXPECT_TRUE(engine.log().contains("exception: bad data"));
+  engine.step_frame(kFrame);
+  EXPECT_EQ(p.step, 1);
 }
 
 }  // namespace

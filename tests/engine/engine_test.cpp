@@ -395,6 +395,34 @@ TEST_F(EngineTest, MainThreadWorkRunsAtTheStartOfTheNextFrame) {
   EXPECT_EQ(calls, (Calls{"posted", "O:Update"}));
 }
 
+TEST_F(EngineTest, UpdateOrderFollowsTheHierarchyAfterItChanges) {
+  GameObject& a = engine.create_object("A");
+  add(a, "A", {"Awake", "OnEnable", "Start", "FixedUpdate", "LateUpdate"});
+  GameObject& b = engine.create_object("B");
+  add(b, "B", {"Awake", "OnEnable", "Start", "FixedUpdate", "LateUpdate"});
+  GameObject& c = engine.create_object("C");
+  add(c, "C", {"Awake", "OnEnable", "Start", "FixedUpdate", "LateUpdate"});
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"A:Update", "B:Update", "C:Update"}));
+  calls.clear();
+  a.set_parent(&c);                // A now walks after C
+  engine.dont_destroy_on_load(b);  // survivors walk after the scene
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"C:Update", "A:Update", "B:Update"}));
+  calls.clear();
+  engine.destroy_immediate(c);  // takes A with it
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"A:OnDisable", "A:OnDestroy", "C:OnDisable", "C:OnDestroy", "B:Update"}));
+}
+
+TEST_F(EngineTest, LastEngineLeftBecomesCurrentWhenTheCurrentOneGoes) {
+  {
+    Engine other;
+    EXPECT_EQ(&current_engine(), &other);
+  }
+  EXPECT_EQ(&current_engine(), &engine);
+}
+
 TEST_F(EngineTest, CurrentEngineIsTheOneSteppingTheFrame) {
   Engine other;  // the most recently constructed
   EXPECT_EQ(&current_engine(), &other);

@@ -77,6 +77,20 @@ TEST_F(TransformTest, WorldPoseComposesParentTranslationRotationAndScale) {
   expect_near(back, {0, 0, 1});
 }
 
+TEST_F(TransformTest, WorldMatrixFollowsLaterChangesOfAnyAncestor) {
+  GameObject& grandchild = engine.create_object("G", &child);
+  grandchild.transform().set_local_position({0, 1, 0});
+  expect_near(glm::vec3(grandchild.transform().local_to_world()[3]), {0, 1, 0});
+  parent.transform().set_local_position({5, 0, 0});
+  expect_near(glm::vec3(grandchild.transform().local_to_world()[3]), {5, 1, 0});
+  child.transform().set_local_scale({1, 3, 1});
+  expect_near(grandchild.transform().position(), {5, 3, 0});
+  GameObject& elsewhere = engine.create_object("Elsewhere");
+  elsewhere.transform().set_position({0, 0, 100});
+  grandchild.set_parent(&elsewhere, false);
+  expect_near(grandchild.transform().position(), {0, 1, 100});
+}
+
 TEST_F(TransformTest, SettingWorldValuesUnderARotatedParent) {
   parent.transform().set_position({0, 5, 0});
   parent.transform().set_euler_angles({0, 0, 90});
