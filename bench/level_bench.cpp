@@ -1,0 +1,143 @@
+// Cost of one level frame while the autopilot drives checkpoint level 12 through the whole game
+// (headless, rendering off) against Bullet's own stepSimulation of the same world in the same
+// run, and heap allocations per steady driving frame (counted by a replaced operator new).
+//
+//   stuntcar_bench --benchmark_filter=Level --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/save_store.h"
+#include "game/game.h"
+#include "game/level/GamePlay.h"
+#include "game/level/autopilot.h"
+
+namespace {
+
+std::atomic<bool> g_level_counting{false};
+std::atomic<long> g_level_allocations{0};
+
+}  // namespace
+
+// The desktop render bench, when it is built into the same executable, replaces operator new
+// itself; then this bench reports no allocation count.
+#if !defined(STUNTCAR_BENCH_DESKTOP)
+#define LEVEL_BENCH_COUNTS 1
+void* operator new(std::size_t n) {
+  if (g_level_counting.load(std::memory_order_relaxed)) g_level_allocations.fetch_add(1);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+// The game on an in-memory store, driving a level.
+struct LevelRun {
+  engine::MemorySaveStore store;
+  std::unique_ptr<engine::Engine> eng;
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) eng->step_frame(kDt);
+  }
+
+  bool start() {
+    game::reset_process_state();
+    eng = std::make_unique<engine::Engine>();
+    eng->set_prefs(&store);
+    store.set_int("uiTutorialShown", 1);
+    game::install(*eng);
+    eng->set_rendering_enabled(false);
+    frames(2);
+    for (const char* w : {"play", "select", "checkpoint", "level12"})
+      if (!game::menu_selection(*eng, w)) return false;
+    for (int i = 0; i < 600 && eng->active_scene_index() != 1; ++i) frames(1);
+    if (eng->active_scene_index() != 1) return false;
+    frames(1);
+    game::set_autopilot(*eng, true);
+    frames(180);  // up to speed
+    return driving();
+  }
+
+  bool driving() const {
+    GamePlay* gp = GamePlay::Instance.get();
+    return gp && !gp->finishStarted && !eng->scene_load_pending() && eng->active_scene_index() == 1;
+  }
+
+  void restart() {
+    if (GamePlay* gp = GamePlay::Instance.get()) gp->Restart();
+    frames(181);
+  }
+
+  ~LevelRun() {
+    eng.reset();
+    game::reset_process_state();
+  }
+};
+
+void BM_LevelFrameDriving(benchmark::State& state) {
+  LevelRun run;
+  if (!run.start()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  long frames = 0;
+  long allocations = 0;
+  for (auto _ : state) {
+    if (!run.driving()) {
+      state.PauseTiming();
+      run.restart();
+      state.ResumeTiming();
+    }
+    const long before = g_level_allocations.load(std::memory_order_relaxed);
+    g_level_counting.store(true, std::memory_order_relaxed);
+    run.eng->step_frame(kDt);
+    g_level_counting.store(false, std::memory_order_relaxed);
+    allocations += g_level_allocations.load(std::memory_order_relaxed) - before;
+    ++frames;
+  }
+#if defined(LEVEL_BENCH_COUNTS)
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+#else
+  (void)allocations;
+#endif
+}
+BENCHMARK(BM_LevelFrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Bullet alone, on the world of the same running level (the car coasts meanwhile).
+void BM_LevelBulletStep(benchmark::State& state) {
+  LevelRun run;
+  if (!run.start()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  btDiscreteDynamicsWorld* world = run.eng->physics().bullet_world();
+  int steps = 0;
+  for (auto _ : state) {
+    world->stepSimulation(kDt, 1, kDt);
+    if (++steps % 300 == 0) {
+      // Keep the car on the track: back to driving through the game for a moment.
+      state.PauseTiming();
+      if (!run.driving()) run.restart();
+      run.frames(30);
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_LevelBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
