@@ -43,6 +43,16 @@ bool DesktopWindow::open(std::string& error) {
     error = std::string("no display: ") + SDL_GetError();
     return false;
   }
+  // Without a display SDL falls back to an invisible off-screen "window": nobody could play
+  // it, so that counts as no display unless someone asked for that driver on purpose.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(wanted && std::strcmp(wanted, driver) == 0)) {
+    error = std::string("no display (SDL chose the ") + driver + " driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Desktop GL 3.3 core first; GLES 3.0 where that is all there is (the same shaders compile).
   for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
