@@ -208,7 +208,6 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint64_t> trig_prev, col_prev;
   std::vector<Event> events;
   std::vector<Handle<Component>> receivers;
-  bool delivering = false;
 
   Impl() {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
@@ -719,14 +718,12 @@ struct PhysicsWorld::Impl {
 
   void deliver() {
     // Handlers run with the world unlocked; an event they cause waits for the next step.
-    delivering = true;
     for (std::size_t i = 0; i < events.size(); ++i) {
       const Event e = events[i];
       deliver_side(e, true);
       deliver_side(e, false);
     }
     events.clear();
-    delivering = false;
   }
 };
 

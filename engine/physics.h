@@ -7,6 +7,12 @@
 // static geometry raise nothing). Both objects' components get OnTriggerEnter with the other
 // collider; a collider's events also reach the object that carries its rigid body.
 // Collisions: OnCollisionEnter when two solid colliders start touching, delivered the same way.
+// Events go to the enabled components of active objects; one whose object (or the other side) was
+// deactivated or destroyed by an earlier handler of the same step gets no more.
+//
+// Settings (size, center, is_trigger, mass, damping, centre of mass) may be changed after the
+// component was added; the world picks them up before the next step or query. A collider on a
+// body keeps the offset it had when it joined the body.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +84,7 @@ struct Collision {
   Collider* collider = nullptr;  ///< the other collider
   GameObject* game_object = nullptr;
   glm::vec3 point{0.f};
-  glm::vec3 relative_velocity{0.f};
+  glm::vec3 relative_velocity{0.f};  ///< this side's velocity minus the other's, before impact
 };
 
 /// Ray hit for queries (the autopilot and the chase camera look at the track with these).
