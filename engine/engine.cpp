@@ -193,13 +193,12 @@ namespace {
 enum class Hook { FixedUpdate, Update, LateUpdate };
 
 // Snapshot of the live components of the loaded scenes, parent first.
-void snapshot_live(Engine& e, Scene* active, const std::vector<std::unique_ptr<GameObject>>& kept,
+void snapshot_live(Scene* active, const std::vector<std::unique_ptr<GameObject>>& kept,
                    std::vector<ObjectRef>& out, bool started_only) {
   out.clear();
   if (active)
     for (auto& r : active->roots()) LifecycleAccess::collect_live(*r, out, started_only);
   for (auto& r : kept) LifecycleAccess::collect_live(*r, out, started_only);
-  (void)e;
 }
 
 }  // namespace
@@ -243,7 +242,7 @@ void Engine::step_frame(float real_dt) {
 
   auto run_hook = [&](Hook hook) {
     if (in.walk_structure != in.structure) {
-      snapshot_live(*this, active_.get(), persistent_, in.walk, true);
+      snapshot_live(active_.get(), persistent_, in.walk, true);
       in.walk_structure = in.structure;
     }
     for (ObjectRef r : in.walk) {
@@ -330,15 +329,13 @@ void Engine::step_frame(float real_dt) {
 
 void Engine::set_application_paused(bool paused) {
   platform_.paused_ = paused;
-  Internals& in = *internals_;
   // Own list: this may be called from inside a hook pass.
   std::vector<ObjectRef> live;
-  snapshot_live(*this, active_.get(), persistent_, live, false);
+  snapshot_live(active_.get(), persistent_, live, false);
   for (ObjectRef r : live) {
     auto* c = static_cast<Component*>(Object::resolve(r));
     if (c && c->live_ && !c->destroyed_) c->OnApplicationPause(paused);
   }
-  (void)in;
 }
 
 // --- render ---------------------------------------------------------------------------------
