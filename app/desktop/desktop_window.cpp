@@ -331,6 +331,11 @@ bool DesktopWindow::poll(engine::Engine& engine) {
         open = false;
         break;
       case SDL_WINDOWEVENT:
+        // Minimising is the desktop's "going to the background" (app-open ads on return).
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !engine.platform().paused())
+          engine.set_application_paused(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED && engine.platform().paused())
+          engine.set_application_paused(false);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           SDL_GetWindowSize(window_, &window_size_.x, &window_size_.y);
           SDL_GL_GetDrawableSize(window_, &drawable_.x, &drawable_.y);
