@@ -36,7 +36,7 @@ int scroll_under(engine::GameObject& obj, std::string_view pattern, float speed,
 
 engine::GameObject& add_mirror(engine::Engine& engine, engine::GameObject* parent, std::string name,
                                glm::vec3 local_position, glm::vec2 size, glm::vec4 tint,
-                               glm::vec3 up) {
+                               glm::vec3 up, int texture_size) {
   engine::GameObject& go = engine.create_object(std::move(name), parent);
   go.set_layer(kMirrorLayer);
   go.transform().set_local_position(local_position);
@@ -50,7 +50,7 @@ engine::GameObject& add_mirror(engine::Engine& engine, engine::GameObject* paren
   mat->set_color(tint);
   mat->declare_texture("_ReflectionTex");
   r.shared_materials.push_back(std::move(mat));
-  go.add_component<Sheesha>();
+  go.add_component<Sheesha>().m_TextureSize = texture_size;
   return go;
 }
 

@@ -15,10 +15,11 @@ namespace fx {
 inline constexpr int kMirrorLayer = 4;
 
 /// A flat mirror under `parent`: a plane of `size` (local x by z) at `local_position` whose up
-/// axis points along `up`, drawn with the "Mirror" shader tinted by `tint`, with a Sheesha.
+/// axis points along `up`, drawn with the "Mirror" shader tinted by `tint`, with a Sheesha
+/// rendering `texture_size` square reflections.
 engine::GameObject& add_mirror(engine::Engine& engine, engine::GameObject* parent, std::string name,
                                glm::vec3 local_position, glm::vec2 size, glm::vec4 tint,
-                               glm::vec3 up = {0.f, 1.f, 0.f});
+                               glm::vec3 up = {0.f, 1.f, 0.f}, int texture_size = 256);
 
 /// Adds a scrolling component to every renderer under `root` whose "_MainTex" is the procedural
 /// `pattern`: MovingTextures (along V) or MovingTextures_2 (along -U). Returns how many.

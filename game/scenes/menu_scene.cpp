@@ -112,6 +112,8 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
                  {0.62f, 0.64f, 0.72f, 1.f});
   make_box(eng, &showroom, "Turntable", {0.f, 0.02f, 0.f}, {6.f, 0.04f, 6.f},
            make_material("Turntable", {0.6f, 0.6f, 0.65f, 1.f}), BoxKind::Visual);
+  fx::add_mirror(eng, &showroom, "TurntableMirror", {0.f, 0.044f, 0.f}, {6.f, 6.f},
+                 {0.85f, 0.86f, 0.9f, 1.f}, {0.f, 1.f, 0.f}, 512);
   // The spots are where a car's origin goes: at ride height, so its wheels stand on the floor.
   constexpr float kRide = vehicle::CarDimensions::kRideHeight;
   GameObject& mid = eng.create_object("MidPoint", &showroom);
