@@ -336,7 +336,14 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
           .game_object();
 
   // 7: rims.
+  // A column on the right, so the showroom car stays in view while rims are tried on.
   GameObject& rim_panel = make_panel(menu_go, "RimPanel", false, {0.05f, 0.07f, 0.12f, 0.6f});
+  if (auto* rect = rim_panel.get_component<engine::UiRect>()) {
+    rect->anchor_min = {1.f, 0.f};
+    rect->anchor_max = {1.f, 1.f};
+    rect->offset_min = {-300.f, 0.f};
+    rect->offset_max = {0.f, 0.f};
+  }
   menu.RimPanel = rim_panel;
   for (int r = 0; r < 3; ++r)
     make_button(rim_panel, "btn_RimSelect" + std::to_string(r), "Rim " + std::to_string(r + 1),
@@ -344,10 +351,13 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                   if (MainMenu* mm = m.get()) mm->RimSelect(r);
                 },
                 kRight, {-150.f, 120.f - 110.f * r}, {200.f, 90.f});
-  menu.RimPanelBack =
-      make_button(rim_panel, "RimPanelBack", "Back", operation(m, &MainMenu::RimsBackButtonClick),
-                  kBottomRight, {-150.f, 60.f}, {200.f, 64.f})
-          .game_object();
+  // The back control lives on the showroom, not on the rim panel: a purchase or "select" closes
+  // the rim panel and leaves the browse controls hidden, and this is the way to bring them back.
+  menu.RimPanelBack = make_button(showroom_panel, "RimPanelBack", "Done",
+                                  operation(m, &MainMenu::RimsBackButtonClick), kBottomLeft,
+                                  {140.f, 60.f}, {200.f, 64.f})
+                          .game_object();
+  menu.RimPanelBack->set_active(false);
 
   // 8 … 12: panels the controller does not address.
   make_simple_panel(menu_go, "DailyRewardPanel", "Daily reward");
