@@ -48,7 +48,30 @@ void PlayerScript::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void PlayerScript::OnTriggerEnter(engine::Collider& other) {
-  start_coroutine(onTrigger(engine::Handle<engine::GameObject>(other.game_object())));
+  engine::GameObject& o = other.game_object();
+  // Only fire and the finish wait; the other tags finish in their first step, so they run here
+  // at once (the same effect as a sequence, without allocating one per coin).
+  if (o.compare_tag("fire") || o.compare_tag("complete"))
+    start_coroutine(onTrigger(engine::Handle<engine::GameObject>(o)));
+  else
+    dispatch_now(o);
+}
+
+void PlayerScript::dispatch_now(engine::GameObject& o) {
+  if (o.compare_tag("fail")) {
+    report_fail();
+  } else if (o.compare_tag("coin")) {
+    // A coin already taken this step (a second collider of the car) pays nothing.
+    if (!o.active_self()) return;
+    o.set_active(false);
+    level_util::play(coinSound);
+    if (LevelSeletion* sel = LevelSeletion::Instance.get()) sel->LevelCoins += kCoinValue;
+    engine::SaveStore& prefs = engine().prefs();
+    prefs.set_int("coins", prefs.get_int("coins") + kCoinValue);
+  } else if (o.compare_tag("half")) {
+    set_shown(arrow1, false);
+    set_shown(arrow2, true);
+  }
 }
 
 engine::Task PlayerScript::onTrigger(engine::Handle<engine::GameObject> other) {
@@ -57,8 +80,6 @@ engine::Task PlayerScript::onTrigger(engine::Handle<engine::GameObject> other) {
   if (o->compare_tag("complete")) {
     if (finishing()) co_return;
     co_await finishSequence();
-  } else if (o->compare_tag("fail")) {
-    report_fail();
   } else if (o->compare_tag("fire")) {
     level_util::play(explosionSound);
     set_shown(myExplosion, true);
@@ -66,17 +87,8 @@ engine::Task PlayerScript::onTrigger(engine::Handle<engine::GameObject> other) {
     set_shown(myParticals, true);
     co_await engine::wait_for_seconds(2.f);
     report_fail();
-  } else if (o->compare_tag("coin")) {
-    // A coin already taken this step (a second collider of the car) pays nothing.
-    if (!o->active_self()) co_return;
-    o->set_active(false);
-    level_util::play(coinSound);
-    if (LevelSeletion* sel = LevelSeletion::Instance.get()) sel->LevelCoins += kCoinValue;
-    engine::SaveStore& prefs = engine().prefs();
-    prefs.set_int("coins", prefs.get_int("coins") + kCoinValue);
-  } else if (o->compare_tag("half")) {
-    set_shown(arrow1, false);
-    set_shown(arrow2, true);
+  } else {
+    dispatch_now(*o);
   }
 }
 

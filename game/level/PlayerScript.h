@@ -38,5 +38,7 @@ class PlayerScript final : public engine::Behaviour {
 
  private:
   void report_fail();
+  /// The effect of a tag whose handling does not wait.
+  void dispatch_now(engine::GameObject& other);
   bool finish_started_ = false;
 };

@@ -63,7 +63,9 @@ TEST(LevelTracks, EveryLevelFileLoadsWithTheRequiredItems) {
     glm::vec3 finish{0.f};
     float yaw = 0.f;
     for (const auto& i : t.items)
-      if (i.type == ItemType::Complete) ASSERT_TRUE(level_track::sample(spans, i.at, finish, yaw));
+      if (i.type == ItemType::Complete) {
+        ASSERT_TRUE(level_track::sample(spans, i.at, finish, yaw));
+      }
     EXPECT_LT(glm::distance(t.route.front().position, t.start), 2.f);
     const glm::vec3 d = t.route.back().position - finish;
     EXPECT_GT(glm::dot(glm::vec2(d.x, d.z),
