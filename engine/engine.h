@@ -141,7 +141,9 @@ class Engine {
 
   /// Typed service locator for layers above the engine (SDKs, the vehicle package's settings).
   template <class T>
-  void provide(T* service) { services_[std::type_index(typeid(T))] = service; }
+  void provide(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
   template <class T>
   T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));

@@ -7,14 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/object.h"
 
@@ -36,8 +35,8 @@ struct Mesh {
 std::shared_ptr<Mesh> make_mesh(Mesh m);
 /// Unit primitives centred on the origin.
 std::shared_ptr<Mesh> cube_mesh();
-std::shared_ptr<Mesh> plane_mesh();                     ///< 1×1 in x/z, facing +y
-std::shared_ptr<Mesh> cylinder_mesh(int segments = 24); ///< radius 0.5, height 1 along y
+std::shared_ptr<Mesh> plane_mesh();                      ///< 1×1 in x/z, facing +y
+std::shared_ptr<Mesh> cylinder_mesh(int segments = 24);  ///< radius 0.5, height 1 along y
 std::shared_ptr<Mesh> sphere_mesh(int rings = 12, int segments = 24);
 
 /// A texture the back-end can bind: either a built-in procedural pattern by name
@@ -61,7 +60,8 @@ class Texture {
 
 class ProceduralTexture final : public Texture {
  public:
-  ProceduralTexture(std::string pattern, int size = 256) : pattern_(std::move(pattern)), size_(size) {}
+  ProceduralTexture(std::string pattern, int size = 256)
+      : pattern_(std::move(pattern)), size_(size) {}
   int width() const override { return size_; }
   int height() const override { return size_; }
   const std::string& pattern() const { return pattern_; }

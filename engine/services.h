@@ -20,7 +20,7 @@ class Time {
  public:
   float delta_time() const { return delta_time_; }                    ///< scaled, this frame
   float unscaled_delta_time() const { return unscaled_delta_time_; }  ///< real, this frame
-  double time() const { return time_; }                                ///< scaled seconds since start
+  double time() const { return time_; }  ///< scaled seconds since start
   double unscaled_time() const { return unscaled_time_; }
   float time_scale() const { return time_scale_; }
   void set_time_scale(float s) { time_scale_ = s < 0.f ? 0.f : s; }

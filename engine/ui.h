@@ -6,11 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/object.h"
 
@@ -52,7 +51,8 @@ class CanvasGroup final : public Component {
 class Image final : public Component {
  public:
   glm::vec4 color{1.f};
-  std::string sprite;  ///< built-in shape: "" (plain), "round", "circle", "star", "coin", "arrow", …
+  std::string
+      sprite;  ///< built-in shape: "" (plain), "round", "circle", "star", "coin", "arrow", …
   bool raycast_target = true;
 };
 

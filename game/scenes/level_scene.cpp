@@ -90,9 +90,9 @@ void build_level_scene(engine::Scene& scene) {
   // The levels: all built, all off; LevelSeletion switches on the played one.
   GameObject& levels_root = eng.create_object("Levels");
   std::vector<Handle<GameObject>> levels;
-  auto add_level = [&](const LevelSpec& spec) -> GameObject& {
-    GameObject& level = eng.create_object(spec.name, &levels_root);
-    build_level_track(level, spec);
+  auto add_level = [&](const LevelSpec& level_spec) -> GameObject& {
+    GameObject& level = eng.create_object(level_spec.name, &levels_root);
+    build_level_track(level, level_spec);
     level.set_active(false);
     return level;
   };

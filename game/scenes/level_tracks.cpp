@@ -46,15 +46,15 @@ LevelSpec timer_level_spec() { return {"TimerLevel", "timer", false}; }
 
 LevelSpec bonus_level_spec() { return {"BonusLevel", "bonus", true}; }
 
-void build_level_track(engine::GameObject& root, const LevelSpec& spec) {
+void build_level_track(engine::GameObject& root, const LevelSpec& level_spec) {
   std::string error;
-  const level_track::Track* track = cached_track(spec.file, error);
+  const level_track::Track* track = cached_track(level_spec.file, error);
   if (!track) {
     root.engine().log().error("level track: " + error);
     return;
   }
   level_track::build(root, *track);
-  fx::dress_level(root, spec.mirror_pad);
+  fx::dress_level(root, level_spec.mirror_pad);
 }
 
 }  // namespace game

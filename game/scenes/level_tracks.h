@@ -31,6 +31,6 @@ LevelSpec bonus_level_spec();
 /// "Half", "Finish", "EndPoint", "arrow1", "arrow2"). `root` is usually inactive; nothing here
 /// activates it. A track file that does not load is reported on the engine log at error level
 /// (naming the file and the field) and leaves the level empty.
-void build_level_track(engine::GameObject& root, const LevelSpec& spec);
+void build_level_track(engine::GameObject& root, const LevelSpec& level_spec);
 
 }  // namespace game
