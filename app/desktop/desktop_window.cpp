@@ -54,6 +54,9 @@ bool DesktopWindow::open(std::string& error) {
     return false;
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // Loaded once for the process and never unloaded: a GL driver unloaded at exit leaves its
+  // allocations unattributable for the leak checker (and a relaunch would reload it).
+  SDL_GL_LoadLibrary(nullptr);
   // Desktop GL 3.3 core first; GLES 3.0 where that is all there is (the same shaders compile).
   for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
     gles_ = attempt == 1;

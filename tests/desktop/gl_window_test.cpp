@@ -28,6 +28,9 @@ class GlWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL's silent audio device: the sound system opens and mixes, and no sound library that
+    // fails to find hardware gets loaded and unloaded (it leaks on the way).
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("STUNTCAR_OPEN_URLS", "0", 1);
     window_ = new desktop::DesktopWindow();
     std::string error;

@@ -29,7 +29,10 @@ fi
 display=$(head -n1 "$out/display")
 
 cd "$out" || exit 1
-if ! DISPLAY=":$display" STUNTCAR_OPEN_URLS=0 "$stuntcar" --script "$script" \
+# SDL's silent audio device unless the caller picks one: the mixer runs, and no hardware
+# probing leaks under the sanitizers.
+if ! DISPLAY=":$display" STUNTCAR_OPEN_URLS=0 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+    "$stuntcar" --script "$script" \
     --save-dir "$out/save" --fresh --seed 1; then
   echo "the tour scenario failed"
   exit 1
