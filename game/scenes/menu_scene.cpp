@@ -213,7 +213,8 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_image(loading, "Bar", kButtonColor, kBottom, {0.f, 120.f}, {800.f, 16.f});
 
   // 1: main panel.
-  GameObject& main_panel = make_group(menu_go, "MainPanel", !first_load);
+  // The main panel is up at every load; on the first one of a process the agreement covers it.
+  GameObject& main_panel = make_group(menu_go, "MainPanel", true);
   make_button(main_panel, "btn_play", "PLAY", command(m, "play"), kCentre, {0.f, -40.f},
               {320.f, 100.f});
   make_button(main_panel, "btn_setting", "Settings", command(m, "setting"), kBottomLeft,

@@ -64,12 +64,12 @@ TEST_F(MenuSceneTest, TheFirstMenuOfAProcessGreetsWithTheAgreement) {
     for (int p : {0, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14})
       EXPECT_FALSE(MainMenu::Instance->panel(p)->active_self()) << s.when << " panel " << p;
   };
-  check({"first start", true, false, false});
+  check({"first start", true, true, false});
   reload_menu();
   check({"back from a level", false, true, true});
   launch();
   frames(1);
-  check({"relaunch", true, false, false});
+  check({"relaunch", true, true, false});
   ASSERT_TRUE(click("Canvas/MainMenu/AgreementPanel/btn_agree"));
   EXPECT_TRUE(shown("Canvas/MainMenu/MainPanel"));
   EXPECT_TRUE(shown("Canvas/mainClip"));
