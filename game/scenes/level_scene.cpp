@@ -182,7 +182,7 @@ void build_level_scene(engine::Scene& scene) {
               },
               kTopRight, {-80.f, -160.f}, {110.f, 80.f});
   engine::Button& boost = make_button(hud, "btn_NitroSpeed_Down", "Boost", nullptr, kBottomRight,
-                                      {-330.f, 90.f}, {130.f, 130.f});
+                                      {-300.f, 250.f}, {130.f, 130.f});
   boost.on_pointer_down.push_back([h = Handle<CarSelection>(car_selection)] {
     if (CarSelection* c = h.get()) c->NitroSpeed_Down();
   });

@@ -209,7 +209,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   // 0: loading panel.
   GameObject& loading = make_panel(menu_go, "LoadingPanel", false, {0.02f, 0.02f, 0.05f, 1.f});
   loading.add_component<Loading2>();
-  make_text(loading, "Text", "Loading...", kCentre, {0.f, 0.f}, {600.f, 80.f}, 56.f);
+  make_text(loading, "Text", "Loading...", kCentre, {0.f, -90.f}, {600.f, 80.f}, 56.f);
   make_image(loading, "Bar", kButtonColor, kBottom, {0.f, 120.f}, {800.f, 16.f});
 
   // 1: main panel.
@@ -221,14 +221,15 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
               {150.f, 60.f}, {220.f, 64.f});
   make_button(main_panel, "btn_exit", "Exit", command(m, "exit"), kTopLeft, {110.f, -50.f},
               {160.f, 64.f});
-  make_button(main_panel, "btn_rateus", "Rate us", command(m, "rateus"), kBottom, {-130.f, 60.f},
+  // The bottom row: five buttons evenly spaced across the width.
+  make_button(main_panel, "btn_rateus", "Rate us", command(m, "rateus"), kBottom, {-250.f, 60.f},
               {220.f, 64.f});
-  make_button(main_panel, "btn_more", "More games", command(m, "more"), kBottom, {130.f, 60.f},
+  make_button(main_panel, "btn_more", "More games", command(m, "more"), kBottom, {0.f, 60.f},
               {220.f, 64.f});
   make_button(main_panel, "btn_policy", "Privacy", command(m, "policy"), kBottomRight,
-              {-380.f, 60.f}, {200.f, 64.f});
+              {-390.f, 60.f}, {220.f, 64.f});
   make_button(main_panel, "btn_missions", "Terms", command(m, "missions"), kBottomRight,
-              {-150.f, 60.f}, {200.f, 64.f});
+              {-150.f, 60.f}, {220.f, 64.f});
   menu.SoundOn = make_button(main_panel, "SoundOn", "Sound", command(m, "soundon"), kTopRight,
                              {-80.f, -150.f}, {100.f, 100.f})
                      .game_object();
