@@ -12,9 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/engine.h"
-#include "engine/save_store.h"
-#include "game/game.h"
+#include "bench/game_session.h"
 #include "game/level/GamePlay.h"
 #include "game/level/autopilot.h"
 
@@ -43,29 +41,12 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
+constexpr float kDt = bench::kFrameDt;
 
-// The game on an in-memory store, driving a level.
-struct LevelRun {
-  engine::MemorySaveStore store;
-  std::unique_ptr<engine::Engine> eng;
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) eng->step_frame(kDt);
-  }
-
+// The game driving checkpoint level 12 with the autopilot.
+struct LevelRun : bench::GameSession {
   bool start() {
-    game::reset_process_state();
-    eng = std::make_unique<engine::Engine>();
-    eng->set_prefs(&store);
-    store.set_int("uiTutorialShown", 1);
-    game::install(*eng);
-    eng->set_rendering_enabled(false);
-    frames(2);
-    for (const char* w : {"play", "select", "checkpoint", "level12"})
-      if (!game::menu_selection(*eng, w)) return false;
-    for (int i = 0; i < 600 && eng->active_scene_index() != 1; ++i) frames(1);
-    if (eng->active_scene_index() != 1) return false;
+    if (!enter_level({"play", "select", "checkpoint", "level12"})) return false;
     frames(1);
     game::set_autopilot(*eng, true);
     frames(180);  // up to speed
@@ -80,11 +61,6 @@ struct LevelRun {
   void restart() {
     if (GamePlay* gp = GamePlay::Instance.get()) gp->Restart();
     frames(181);
-  }
-
-  ~LevelRun() {
-    eng.reset();
-    game::reset_process_state();
   }
 };
 

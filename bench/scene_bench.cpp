@@ -5,40 +5,18 @@
 //   stuntcar_bench --benchmark_filter='IdleLevelFrame|LevelSceneReload'
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "engine/engine.h"
-#include "engine/save_store.h"
-#include "game/game.h"
+#include "bench/game_session.h"
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
+constexpr float kDt = bench::kFrameDt;
 
-// The game on an in-memory store, waiting in checkpoint level 1.
-struct IdleLevel {
-  engine::MemorySaveStore store;
-  std::unique_ptr<engine::Engine> eng;
-
+// Waiting in checkpoint level 1, the car settled on the road so the frame measured is a steady one.
+struct IdleLevel : bench::GameSession {
   bool start() {
-    game::reset_process_state();
-    eng = std::make_unique<engine::Engine>();
-    eng->set_prefs(&store);
-    store.set_int("uiTutorialShown", 1);
-    game::install(*eng);
-    eng->set_rendering_enabled(false);
-    eng->step_frame(kDt);
-    for (const char* w : {"play", "select", "checkpoint", "level1"})
-      if (!game::menu_selection(*eng, w)) return false;
-    for (int i = 0; i < 600 && eng->active_scene_index() != 1; ++i) eng->step_frame(kDt);
-    // Let the car settle on the road so the frame measured is a steady one.
-    for (int i = 0; i < 120; ++i) eng->step_frame(kDt);
+    if (!enter_level({"play", "select", "checkpoint", "level1"})) return false;
+    frames(120);
     return eng->active_scene_index() == 1;
-  }
-
-  ~IdleLevel() {
-    eng.reset();
-    game::reset_process_state();
   }
 };
 

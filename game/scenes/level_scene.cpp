@@ -27,17 +27,6 @@ using engine::GameObject;
 using engine::Handle;
 using namespace kit;
 
-constexpr std::array<glm::vec4, 8> kCarColors = {{
-    {0.85f, 0.1f, 0.1f, 1.f},
-    {0.1f, 0.35f, 0.9f, 1.f},
-    {0.95f, 0.8f, 0.1f, 1.f},
-    {0.1f, 0.7f, 0.3f, 1.f},
-    {0.95f, 0.45f, 0.05f, 1.f},
-    {0.6f, 0.2f, 0.8f, 1.f},
-    {0.9f, 0.9f, 0.92f, 1.f},
-    {0.12f, 0.12f, 0.14f, 1.f},
-}};
-
 std::shared_ptr<engine::Material> make_sky(const char* name, glm::vec4 tint, glm::vec4 ground,
                                            float exposure) {
   auto sky = std::make_shared<engine::Material>("Skybox");

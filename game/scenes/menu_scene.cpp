@@ -35,17 +35,6 @@ using namespace kit;
 
 bool g_menu_built_before = false;
 
-constexpr std::array<glm::vec4, 8> kCarColors = {{
-    {0.85f, 0.1f, 0.1f, 1.f},
-    {0.1f, 0.35f, 0.9f, 1.f},
-    {0.95f, 0.8f, 0.1f, 1.f},
-    {0.1f, 0.7f, 0.3f, 1.f},
-    {0.95f, 0.45f, 0.05f, 1.f},
-    {0.6f, 0.2f, 0.8f, 1.f},
-    {0.9f, 0.9f, 0.92f, 1.f},
-    {0.12f, 0.12f, 0.14f, 1.f},
-}};
-
 // Runs MainMenu::MenuSelection(word) on the menu controller of this scene.
 std::function<void()> command(Handle<MainMenu> menu, std::string word) {
   return [menu, word] {

@@ -2,6 +2,7 @@
 // anchored on a canvas, and lit boxes and ramps with colliders for the 3D side.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -20,6 +21,18 @@ namespace game::kit {
 inline constexpr glm::vec4 kPanelColor{0.05f, 0.07f, 0.12f, 0.85f};
 inline constexpr glm::vec4 kButtonColor{0.95f, 0.55f, 0.1f, 1.f};
 inline constexpr glm::vec4 kTextColor{1.f, 1.f, 1.f, 1.f};
+
+/// Body colours of cars 1 … 8: the showroom car and the driven car of a number look alike.
+inline constexpr std::array<glm::vec4, 8> kCarColors = {{
+    {0.85f, 0.1f, 0.1f, 1.f},
+    {0.1f, 0.35f, 0.9f, 1.f},
+    {0.95f, 0.8f, 0.1f, 1.f},
+    {0.1f, 0.7f, 0.3f, 1.f},
+    {0.95f, 0.45f, 0.05f, 1.f},
+    {0.6f, 0.2f, 0.8f, 1.f},
+    {0.9f, 0.9f, 0.92f, 1.f},
+    {0.12f, 0.12f, 0.14f, 1.f},
+}};
 
 /// Common anchor points of a parent rectangle (x right, y up).
 inline constexpr glm::vec2 kCentre{0.5f, 0.5f};
