@@ -232,7 +232,7 @@ TEST(SqliteSaveStore, EveryValueReportedCommittedSurvivesSigkill) {
       auto s = SqliteSaveStore::open(path, nullptr);
       for (int i = 0;; ++i) {
         const int key = trial * 1000000 + i;
-        s->set_int("k" + std::to_string(key), key);
+        s->set_int(std::string("k").append(std::to_string(key)), key);
         s->set_string("last" + std::to_string(trial), std::to_string(i));
         if (write(fds[1], &key, sizeof key) != sizeof key) _exit(3);
       }
@@ -255,7 +255,8 @@ TEST(SqliteSaveStore, EveryValueReportedCommittedSurvivesSigkill) {
     engine::Log log;
     auto s = SqliteSaveStore::open(path, &log);
     EXPECT_EQ(error_lines(log), 0u);
-    for (int key : reported) ASSERT_EQ(s->get_int("k" + std::to_string(key), -1), key);
+    for (int key : reported)
+      ASSERT_EQ(s->get_int(std::string("k").append(std::to_string(key)), -1), key);
     // The string written before the last reported int is there too, at least as new.
     const int last_index = reported.back() - trial * 1000000;
     EXPECT_GE(std::stoi(s->get_string("last" + std::to_string(trial), "-1")), last_index);

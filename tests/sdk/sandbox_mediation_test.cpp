@@ -25,7 +25,9 @@ struct Recorder {
     auto plain = [this](const char* name) { return [this, name] { events.emplace_back(name); }; };
     auto with_error = [this](const char* name) {
       return [this, name](std::optional<sdk::AdError> err) {
-        events.push_back(std::string(name) + (err ? " " + err->to_string() : ""));
+        std::string line = name;
+        if (err) line.append(" ").append(err->to_string());
+        events.push_back(line);
       };
     };
     e.banner_loaded = plain("banner_loaded");
