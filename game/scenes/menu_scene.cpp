@@ -152,7 +152,7 @@ GameObject& make_simple_panel(GameObject& parent, const std::string& name,
 void build_level_list(GameObject& panel, Handle<MainMenu> menu, int count,
                       const std::string& back_word) {
   make_text(panel, "Title", count == 20 ? "Checkpoint levels" : "Challenging levels", kTop,
-            {0.f, -60.f}, {800.f, 70.f}, 44.f);
+            {0.f, -95.f}, {800.f, 70.f}, 44.f);
   constexpr int kColumns = 5;
   for (int n = 1; n <= count; ++n) {
     const int col = (n - 1) % kColumns;
@@ -178,7 +178,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   g_menu_built_before = true;
 
   GameObject& canvas = make_canvas(eng, "Canvas");
-  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -70.f}, {900.f, 100.f}, 72.f)
+  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -100.f}, {900.f, 100.f}, 64.f)
       .game_object()
       .set_active(!first_load);
 
@@ -300,9 +300,9 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int i = 0; i < 8; ++i) {
     GameObject& p = make_group(showroom_panel, "progress_" + std::to_string(i + 1), i == 0);
     *progresses[i] = p;
-    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -140.f}, {400.f, 60.f},
+    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -160.f}, {400.f, 60.f},
               40.f);
-    make_image(p, "SpeedBar", kCarColors[i], kTop, {0.f, -185.f},
+    make_image(p, "SpeedBar", kCarColors[i], kTop, {0.f, -200.f},
                {100.f + 20.f * static_cast<float>(i), 14.f});
   }
   // Each car's buy and watch-a-video controls sit on its own display, so only the shown car's
@@ -363,7 +363,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
 
   // 14: mode selection.
   GameObject& modes = make_panel(menu_go, "ModeSelection", false);
-  make_text(modes, "Title", "Choose a mode", kTop, {0.f, -70.f}, {700.f, 80.f}, 48.f);
+  make_text(modes, "Title", "Choose a mode", kTop, {0.f, -95.f}, {700.f, 80.f}, 48.f);
   const std::array<std::pair<const char*, const char*>, 5> mode_buttons = {{
       {"checkpoint", "Checkpoint"},
       {"challenging", "Challenging"},
