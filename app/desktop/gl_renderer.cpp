@@ -156,6 +156,25 @@ std::string shader_source_for(const char* body, bool gles, bool fragment) {
   return s;
 }
 
+GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what,
+                      std::string* error) {
+  const std::string src = shader_source_for(body, gles, kind == GL_FRAGMENT_SHADER);
+  GLuint sh = gl.CreateShader(kind);
+  const char* text = src.c_str();
+  gl.ShaderSource(sh, 1, &text, nullptr);
+  gl.CompileShader(sh);
+  GLint ok = 0;
+  gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetShaderInfoLog(sh, sizeof log, nullptr, log);
+    if (error) *error = std::string(what) + log;
+    gl.DeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
 GlRenderer::~GlRenderer() {
   if (!gl.DeleteProgram) return;
   for (GlProgram* p : {&standard_, &unlit_, &mirror_, &sky_})
@@ -172,24 +191,9 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error) {
-  auto compile = [&](GLenum kind, const std::string& src) -> GLuint {
-    GLuint sh = gl.CreateShader(kind);
-    const char* text = src.c_str();
-    gl.ShaderSource(sh, 1, &text, nullptr);
-    gl.CompileShader(sh);
-    GLint ok = 0;
-    gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      gl.GetShaderInfoLog(sh, sizeof log, nullptr, log);
-      if (error) *error = std::string("shader compile failed: ") + log;
-      gl.DeleteShader(sh);
-      return 0;
-    }
-    return sh;
-  };
-  GLuint v = compile(GL_VERTEX_SHADER, shader_source_for(vs, gles_, false));
-  GLuint f = v ? compile(GL_FRAGMENT_SHADER, shader_source_for(fs, gles_, true)) : 0;
+  const char* what = "shader compile failed: ";
+  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, gles_, what, error);
+  GLuint f = v ? compile_shader(GL_FRAGMENT_SHADER, fs, gles_, what, error) : 0;
   if (!v || !f) {
     if (v) gl.DeleteShader(v);
     return false;

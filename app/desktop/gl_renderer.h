@@ -33,6 +33,11 @@ struct GlProgram {
 /// Turns a shader body into GLSL 3.30 core or GLSL ES 3.00 by prefixing the version line.
 std::string shader_source_for(const char* body, bool gles, bool fragment);
 
+/// Compiles one shader stage of `body` for the context's dialect; 0 on failure, with the
+/// driver's log after `what` in `error`.
+GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what,
+                      std::string* error);
+
 class GlRenderer final : public engine::RenderBackend {
  public:
   explicit GlRenderer(bool gles) : gles_(gles) {}

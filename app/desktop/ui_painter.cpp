@@ -146,25 +146,9 @@ UiPainter::~UiPainter() {
 }
 
 bool UiPainter::init(std::string* error, std::string* font_error) {
-  auto compile = [&](GLenum kind, const char* body) -> GLuint {
-    const std::string src = shader_source_for(body, gles_, kind == GL_FRAGMENT_SHADER);
-    GLuint sh = gl.CreateShader(kind);
-    const char* text = src.c_str();
-    gl.ShaderSource(sh, 1, &text, nullptr);
-    gl.CompileShader(sh);
-    GLint ok = 0;
-    gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      gl.GetShaderInfoLog(sh, sizeof log, nullptr, log);
-      if (error) *error = std::string("interface shader: ") + log;
-      gl.DeleteShader(sh);
-      return 0;
-    }
-    return sh;
-  };
-  GLuint vs = compile(GL_VERTEX_SHADER, kUiVs);
-  GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kUiFs) : 0;
+  const char* what = "interface shader: ";
+  GLuint vs = compile_shader(GL_VERTEX_SHADER, kUiVs, gles_, what, error);
+  GLuint fs = vs ? compile_shader(GL_FRAGMENT_SHADER, kUiFs, gles_, what, error) : 0;
   if (!vs || !fs) return false;
   program_ = gl.CreateProgram();
   gl.AttachShader(program_, vs);
