@@ -1,29 +1,8 @@
 // A steady frame must not touch the heap: every global allocation is counted while armed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/engine.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocations{0};
-// Out of line so that a debugger can break on the offending allocation.
-[[gnu::noinline]] void note_allocation() { g_allocations.fetch_add(1); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_armed.load(std::memory_order_relaxed)) note_allocation();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 using namespace engine;
 
@@ -71,11 +50,11 @@ TEST(SteadyFrameTest, AllocatesNothingOnTheHeap) {
   spinners[1]->start_coroutine(long_wait());
   for (int i = 0; i < 10; ++i) engine.step_frame(1.f / 60.f);
 
-  g_allocations = 0;
-  g_armed = true;
+  alloc_count::allocations = 0;
+  alloc_count::armed = true;
   for (int i = 0; i < 100; ++i) engine.step_frame(1.f / 60.f);
-  g_armed = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  alloc_count::armed = false;
+  EXPECT_EQ(alloc_count::allocations.load(), 0);
   EXPECT_EQ(ticks, 110);
   EXPECT_EQ(spinners[0]->updates, 110);
 }

@@ -3,43 +3,17 @@
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/engine.h"
+#include "tests/support/counting_allocator.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocations{0};
-[[gnu::noinline]] void note_allocation() { g_allocations.fetch_add(1); }
-
-void* bullet_alloc(std::size_t n) {
-  if (g_armed.load(std::memory_order_relaxed)) note_allocation();
-  return std::malloc(n);
-}
-void bullet_free(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (g_armed.load(std::memory_order_relaxed)) note_allocation();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace engine;
 
 TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
-  btAlignedAllocSetCustom(bullet_alloc, bullet_free);
+  btAlignedAllocSetCustom(alloc_count::counted_malloc, alloc_count::counted_free);
   {
     MemorySaveStore store;
     Engine engine;
@@ -71,12 +45,12 @@ TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
     for (int i = 0; i < 180; ++i) engine.step_frame(1.f / 60.f);
     const float z_before = car->transform().position().z;
 
-    g_allocations = 0;
-    g_armed = true;
+    alloc_count::allocations = 0;
+    alloc_count::armed = true;
     for (int i = 0; i < 180; ++i) engine.step_frame(1.f / 60.f);
-    g_armed = false;
+    alloc_count::armed = false;
 
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(alloc_count::allocations.load(), 0);
     // It really drove past coins and boxes meanwhile.
     EXPECT_GT(car->transform().position().z - z_before, 30.f);
     vehicle::external_input() = {};
