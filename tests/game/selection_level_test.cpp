@@ -36,7 +36,7 @@ class LevelSelectionTest : public ::testing::Test {
     auto& root = e.create_object("Levels");
     for (int i = 0; i < 30; ++i) {
       // Authored active: selectLevel must switch every entry off itself.
-      auto& level = e.create_object("L" + std::to_string(i), &root);
+      auto& level = e.create_object(std::string("L").append(std::to_string(i)), &root);
       levels_.push_back(level);
     }
     timer_ = e.create_object("TimerLevel");
