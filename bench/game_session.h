@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/game.h"
+#include "sdk/sandboxes.h"
 
 namespace bench {
 
@@ -14,6 +16,8 @@ inline constexpr float kFrameDt = 1.f / 60.f;
 
 struct GameSession {
   engine::MemorySaveStore store;
+  sdk::SandboxLedger ledger;
+  std::unique_ptr<sdk::Sandboxes> sandboxes;  ///< destroyed after the engine
   std::unique_ptr<engine::Engine> eng;
 
   void frames(int n) {
@@ -23,9 +27,12 @@ struct GameSession {
   /// A fresh process (tutorial already seen) that plays the menu words and waits for the level
   /// scene; false if a word found no menu or the level scene never loaded.
   bool enter_level(std::initializer_list<const char*> words) {
-    game::reset_process_state();
+    eng.reset();
+    sandboxes.reset();
+    engine::reset_process_state();
     eng = std::make_unique<engine::Engine>();
     eng->set_prefs(&store);
+    sandboxes = std::make_unique<sdk::Sandboxes>(*eng, ledger);
     store.set_int("uiTutorialShown", 1);
     game::install(*eng);
     eng->set_rendering_enabled(false);
@@ -38,7 +45,8 @@ struct GameSession {
 
   ~GameSession() {
     eng.reset();
-    game::reset_process_state();
+    sandboxes.reset();
+    engine::reset_process_state();
   }
 };
 

@@ -24,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "engine/audio.h"
@@ -39,6 +38,7 @@
 namespace engine {
 
 class Engine;
+class ExternalServices;
 
 /// A loaded scene: its build index and root objects.
 class Scene {
@@ -139,16 +139,9 @@ class Engine {
   /// Skip the whole render step (the headless runner does when nothing looks at the frames).
   void set_rendering_enabled(bool on) { rendering_enabled_ = on; }
 
-  /// Typed service locator for layers above the engine (SDKs, the vehicle package's settings).
-  template <class T>
-  void provide(T* service) {
-    services_[std::type_index(typeid(T))] = service;
-  }
-  template <class T>
-  T* service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
-  }
+  /// The outside services of the layers above (see engine/external_services.h); not owned.
+  void set_external_services(ExternalServices* services) { external_services_ = services; }
+  ExternalServices* external_services() const { return external_services_; }
 
   // --- used by components and sequences -----------------------------------------------------
   struct Internals;
@@ -187,7 +180,7 @@ class Engine {
   Scene* building_ = nullptr;
   int pending_scene_ = -1;
   std::vector<std::unique_ptr<GameObject>> persistent_;
-  std::map<std::type_index, void*> services_;
+  ExternalServices* external_services_ = nullptr;
   std::unique_ptr<Internals> internals_;
 };
 

@@ -9,26 +9,20 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
-#include "game/ads/AdmobAppOpen.h"
-#include "game/ads/AdsManager.h"
-#include "game/ads/PelmarAdsManager.h"
-#include "game/fx/Sheesha.h"
+#include "engine/process_state.h"
 #include "game/level/CheckpointController.h"
-#include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
-#include "game/menu/LevelLockImages.h"
 #include "game/menu/MainMenu.h"
 #include "game/scenes/level_scene.h"
 #include "game/scenes/menu_scene.h"
-#include "sdk/services.h"
-#include "vehicle/vehicle.h"
 
 namespace game {
 
 namespace {
 
 Settings g_settings;
+engine::ResetOnRelaunch reset_settings{"game settings", g_settings};
 
 [[noreturn]] void settings_error(const std::string& path, const std::string& what) {
   throw std::runtime_error(path + ": " + what);
@@ -88,26 +82,9 @@ std::string content_dir() {
 
 void install(engine::Engine& engine) {
   g_settings = load_settings(content_dir());
-  sdk::install_sandboxes(engine);
   engine.register_scene(kMenuSceneIndex, [](engine::Scene& scene) { build_menu_scene(scene); });
   engine.register_scene(kLevelSceneIndex, [](engine::Scene& scene) { build_level_scene(scene); });
   engine.load_scene_now(kMenuSceneIndex);
-}
-
-void reset_process_state() {
-  MainMenu::reset_statics();
-  GamePlay::reset_statics();
-  LevelSeletion::reset_statics();
-  CheckpointController::reset_statics();
-  EndPointsController::reset_statics();
-  LevelLockImages::reset_statics();
-  PelmarAdsManager::reset_statics();
-  AdsManager::reset_statics();
-  AdmobAppOpen::reset_statics();
-  Sheesha::s_InsideRendering = false;
-  reset_menu_scene_state();
-  vehicle::reset_process_state();
-  sdk::reset_process_state();
 }
 
 bool menu_selection(engine::Engine& /*engine*/, std::string_view word) {

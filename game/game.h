@@ -21,6 +21,7 @@ struct Settings {
   std::string store_page_url;      ///< this game's store page ("rateus", RateUs)
   std::string developer_page_url;  ///< "more"
   std::string privacy_policy_url;  ///< "policy"
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 /// Loads and validates content/settings.json; throws std::runtime_error naming the field.
 Settings load_settings(const std::string& content_dir);
@@ -30,13 +31,9 @@ const Settings& settings();
 /// Where content/ is: $STUNTCAR_CONTENT, else the source tree's content/ next to the build.
 std::string content_dir();
 
-/// Registers the two scenes and the game's services (SDK sandboxes) with the engine and loads
-/// build index 0 at once. The engine's save store must be set.
+/// Registers the two scenes with the engine and loads build index 0 at once. The engine's save
+/// store must be set; its outside services (sdk::Services) are the owner's, set before this.
 void install(engine::Engine& engine);
-
-/// Puts every process-wide field of the game, the vehicle package and the SDK layer back to its
-/// value at process start (a relaunch). Call with no engine alive.
-void reset_process_state();
 
 /// MainMenu.MenuSelection(word) on the loaded menu controller; false if there is none.
 bool menu_selection(engine::Engine& engine, std::string_view word);

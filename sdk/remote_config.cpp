@@ -73,8 +73,8 @@ std::string config_to_text(const ConfigValue& value) {
   return std::visit(visitor, value);
 }
 
-SandboxRemoteConfig::SandboxRemoteConfig(SandboxHost host)
-    : host_(std::move(host)), calls_(host_.now) {}
+SandboxRemoteConfig::SandboxRemoteConfig(SandboxHost host, const SandboxLedger& ledger)
+    : host_(std::move(host)), ledger_(ledger), calls_(host_.now) {}
 
 void SandboxRemoteConfig::check_dependencies(std::function<void(DependencyStatus)> done) {
   calls_.add(0.0, [done = std::move(done)] {
@@ -107,7 +107,7 @@ void SandboxRemoteConfig::fetch(std::chrono::seconds cache_expiration,
 }
 
 void SandboxRemoteConfig::finish_fetch(std::function<void(TaskOutcome)> done) {
-  const auto& ledger = SandboxLedger::get();
+  const SandboxLedger& ledger = ledger_;
   const auto wall = host_.wall ? host_.wall() : std::chrono::system_clock::now();
   TaskOutcome outcome = TaskOutcome::Completed;
   switch (ledger.fetch_outcome) {

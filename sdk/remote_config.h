@@ -53,6 +53,8 @@ long config_to_long(std::string_view text);      ///< integer; a decimal is cut 
 double config_to_double(std::string_view text);  ///< else 0
 std::string config_to_text(const ConfigValue& value);
 
+class SandboxLedger;
+
 class RemoteConfig {
  public:
   virtual ~RemoteConfig() = default;
@@ -92,7 +94,8 @@ class SandboxRemoteConfig final : public RemoteConfig {
   static constexpr double kFetchSeconds = 0.3;
   static constexpr std::chrono::hours kThrottleFor{1};
 
-  explicit SandboxRemoteConfig(SandboxHost host);
+  /// `ledger` (the server's values and how fetches end) must outlive the sandbox.
+  SandboxRemoteConfig(SandboxHost host, const SandboxLedger& ledger);
 
   void check_dependencies(std::function<void(DependencyStatus)> done) override;
   void set_report_uncaught_exceptions_as_fatal(bool on) override { fatal_exceptions_ = on; }
@@ -114,6 +117,7 @@ class SandboxRemoteConfig final : public RemoteConfig {
   void finish_fetch(std::function<void(TaskOutcome)> done);
 
   SandboxHost host_;
+  const SandboxLedger& ledger_;
   DelayedCalls calls_;
   Values defaults_;
   Values active_;

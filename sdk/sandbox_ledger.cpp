@@ -20,11 +20,6 @@ std::optional<MediationCall> mediation_call_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-SandboxLedger& SandboxLedger::get() {
-  static SandboxLedger ledger;
-  return ledger;
-}
-
 void SandboxLedger::clear() {
   counts_.fill(0);
   fill = true;

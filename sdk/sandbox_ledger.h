@@ -1,8 +1,9 @@
-// Process-wide record of what the sandbox SDKs were asked, and how tests steer them.
+// What the sandbox SDKs were asked, and how tests steer them.
 //
-// It outlives every engine and every sandbox instance: a scenario that relaunches the game
-// still sees the calls made before the relaunch, and steering set before a relaunch stays in
-// force (it stands for the ad network and the config server, not for the device).
+// The owner of a run (the scenario session, a test fixture) keeps one ledger for every launch:
+// a scenario that relaunches the game still sees the calls made before the relaunch, and
+// steering set before a relaunch stays in force (it stands for the ad network and the config
+// server, not for the device).
 #pragma once
 
 #include <array>
@@ -36,8 +37,6 @@ enum class FetchOutcome { Ok, Fail, Throttle };
 
 class SandboxLedger {
  public:
-  static SandboxLedger& get();
-
   void count(MediationCall call) { ++counts_[static_cast<std::size_t>(call)]; }
   long calls(MediationCall call) const { return counts_[static_cast<std::size_t>(call)]; }
 
@@ -49,7 +48,7 @@ class SandboxLedger {
   std::map<std::string, std::string, std::less<>> server_values;
   FetchOutcome fetch_outcome = FetchOutcome::Ok;
 
-  /// Back to a fresh process (test fixtures only; the scenario runner never calls it).
+  /// Back to a fresh ledger.
   void clear();
 
  private:

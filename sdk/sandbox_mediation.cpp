@@ -10,11 +10,12 @@ namespace {
 const AdError kNoFill{1001, "No fill"};
 const AdError kNothingToShow{1002, "No ad ready to show"};
 const AdError kAlreadyShowing{1003, "Another ad is showing"};
-
-void count(MediationCall call) { SandboxLedger::get().count(call); }
 }  // namespace
 
-SandboxMediation::SandboxMediation(SandboxHost host) : host_(std::move(host)), calls_(host_.now) {}
+SandboxMediation::SandboxMediation(SandboxHost host, SandboxLedger& ledger)
+    : host_(std::move(host)), ledger_(ledger), calls_(host_.now) {}
+
+void SandboxMediation::count(MediationCall call) { ledger_.count(call); }
 
 void SandboxMediation::log(const std::string& text) const {
   if (host_.log) host_.log("SandboxMediation --> " + text);
@@ -59,8 +60,8 @@ void SandboxMediation::load_banner(BannerSize size, BannerPosition position) {
   banner_pending_ = true;
   const unsigned gen = ++banner_gen_;  // a newer request replaces the one in flight
   if (banner_ != LoadState::Ready) banner_ = LoadState::Loading;
-  if (SandboxLedger::get().auto_complete) {
-    const bool filled = SandboxLedger::get().fill;
+  if (ledger_.auto_complete) {
+    const bool filled = ledger_.fill;
     calls_.add(kBannerLoadSeconds, [this, gen, filled] { banner_done(gen, filled); });
   }
 }
@@ -117,8 +118,8 @@ void SandboxMediation::load_interstitial() {
   if (interstitial_ != LoadState::None) return;  // the load in flight or the ready ad answers
   interstitial_ = LoadState::Loading;
   const unsigned gen = ++interstitial_gen_;
-  if (SandboxLedger::get().auto_complete) {
-    const bool filled = SandboxLedger::get().fill;
+  if (ledger_.auto_complete) {
+    const bool filled = ledger_.fill;
     calls_.add(kInterstitialLoadSeconds, [this, gen, filled] { interstitial_done(gen, filled); });
   }
 }
@@ -187,8 +188,8 @@ void SandboxMediation::load_rewarded() {
   if (rewarded_ != LoadState::None) return;
   rewarded_ = LoadState::Loading;
   const unsigned gen = ++rewarded_gen_;
-  if (SandboxLedger::get().auto_complete) {
-    const bool filled = SandboxLedger::get().fill;
+  if (ledger_.auto_complete) {
+    const bool filled = ledger_.fill;
     calls_.add(kRewardedLoadSeconds, [this, gen, filled] { rewarded_done(gen, filled); });
   }
 }

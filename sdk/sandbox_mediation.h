@@ -7,7 +7,7 @@
 //   rewarded:     none -> loading -> available -> showing (load state back to none) -> closed
 // A load asked for while one is in flight, or while one is ready, is answered by that one.
 // With auto-complete off, loads wait for complete_*_load(); with fill off they fail with
-// "1001: No fill". Calls are counted in the process-wide SandboxLedger.
+// "1001: No fill". Calls are counted in the SandboxLedger, which outlives relaunches.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,7 @@
 
 #include "sdk/mediation.h"
 #include "sdk/sandbox_clock.h"
+#include "sdk/sandbox_ledger.h"
 
 namespace sdk {
 
@@ -30,7 +31,8 @@ class SandboxMediation final : public MediationSdk {
   static constexpr const char* kRewardName = "coins";
   static constexpr int kRewardAmount = 1;
 
-  explicit SandboxMediation(SandboxHost host);
+  /// `ledger` (steering and call counts) must outlive the sandbox.
+  SandboxMediation(SandboxHost host, SandboxLedger& ledger);
 
   void init(const std::string& app_key, const std::vector<std::string>& formats) override;
   void add_listener(std::shared_ptr<MediationEvents> events) override;
@@ -80,6 +82,7 @@ class SandboxMediation final : public MediationSdk {
   template <class Member, class... Args>
   void emit(Member member, const Args&... args);
   void log(const std::string& text) const;
+  void count(MediationCall call);
   void banner_done(unsigned gen, bool filled);
   void interstitial_done(unsigned gen, bool filled);
   void rewarded_done(unsigned gen, bool filled);
@@ -87,6 +90,7 @@ class SandboxMediation final : public MediationSdk {
   void rewarded_end(unsigned gen, bool watched);
 
   SandboxHost host_;
+  SandboxLedger& ledger_;
   DelayedCalls calls_;
   std::vector<std::shared_ptr<MediationEvents>> listeners_;
 

@@ -1,9 +1,10 @@
-// How the game reaches the outside services: one Services record provided to the engine
-// (engine.service<sdk::Services>()), pointing at the SDKs in force for this run.
+// How the game reaches the outside services: one Services record per run, owned by whoever owns
+// the engine (the scenario session, the desktop app, a test fixture) and handed to the engine.
+// Every member is a real object: a service that is missing is its null implementation, which
+// answers "nothing available" and records nothing, so game code never checks for one.
 #pragma once
 
-#include "sdk/mediation.h"
-#include "sdk/remote_config.h"
+#include "engine/external_services.h"
 
 namespace engine {
 class Engine;
@@ -11,26 +12,24 @@ class Engine;
 
 namespace sdk {
 
-class SandboxMediation;
-class SandboxRemoteConfig;
+class MediationSdk;
+class RemoteConfig;
 
-/// The SDKs of this run. Null members mean the service is missing; callers skip it.
-struct Services {
-  MediationSdk* mediation = nullptr;
-  RemoteConfig* remote_config = nullptr;
+/// The SDKs of this run.
+struct Services final : engine::ExternalServices {
+  Services(MediationSdk& mediation_sdk, RemoteConfig& remote_config_service)
+      : mediation(mediation_sdk), remote_config(remote_config_service) {}
+  MediationSdk& mediation;
+  RemoteConfig& remote_config;
 };
 
-/// Creates the sandbox SDKs (kept by a process-wide holder until reset_process_state()),
-/// provides Services to the engine and ticks the sandboxes once per frame from a small
-/// component on an object that survives scene loads ("SdkSandbox"). Replaces sandboxes left
-/// over from an earlier engine.
-void install_sandboxes(engine::Engine& engine);
+/// The services given to `engine`, or the null services when it was given none.
+Services& services(engine::Engine& engine);
 
-/// Drops the sandboxes (a relaunch). Call with no engine alive. The SandboxLedger is kept.
-void reset_process_state();
+/// Services that answer "nothing available" and record nothing (stateless, shared).
+Services& null_services();
 
-/// The installed sandboxes (desktop overlay, steering, tests); nullptr before install.
-SandboxMediation* sandbox_mediation();
-SandboxRemoteConfig* sandbox_remote_config();
+/// Hands `services` to `engine` (they must outlive it, or be taken back with nullptr first).
+void provide(engine::Engine& engine, Services* services);
 
 }  // namespace sdk

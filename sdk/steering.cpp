@@ -4,7 +4,7 @@
 
 #include "sdk/sandbox_ledger.h"
 #include "sdk/sandbox_mediation.h"
-#include "sdk/services.h"
+#include "sdk/sandboxes.h"
 
 namespace sdk {
 
@@ -25,9 +25,9 @@ bool no_args(const std::vector<std::string>& args, std::string& error) {
   return false;
 }
 
-bool steer_mediation(std::string_view event, const std::vector<std::string>& args,
-                     std::string& error) {
-  SandboxLedger& ledger = SandboxLedger::get();
+bool steer_mediation(Sandboxes& sandboxes, std::string_view event,
+                     const std::vector<std::string>& args, std::string& error) {
+  SandboxLedger& ledger = sandboxes.ledger();
   if (event == "fill") return on_off(args, ledger.fill, error);
   if (event == "auto") return on_off(args, ledger.auto_complete, error);
 
@@ -47,24 +47,16 @@ bool steer_mediation(std::string_view event, const std::vector<std::string>& arg
       {"rewarded-complete", &SandboxMediation::finish_rewarded, true},
       {"rewarded-close", &SandboxMediation::finish_rewarded, false},
   };
-  SandboxMediation* m = sandbox_mediation();
-  auto need_sandbox = [&] {
-    if (m) return true;
-    error = "no sandbox mediation SDK installed";
-    return false;
-  };
-  if (event == "interstitial-close")
-    return no_args(args, error) && need_sandbox() && m->close_interstitial(error);
+  SandboxMediation& m = sandboxes.mediation();
+  if (event == "interstitial-close") return no_args(args, error) && m.close_interstitial(error);
   for (const Row& r : kRows)
-    if (r.event == event)
-      return no_args(args, error) && need_sandbox() && (m->*r.action)(r.flag, error);
+    if (r.event == event) return no_args(args, error) && (m.*r.action)(r.flag, error);
   error = "unknown mediation event '" + std::string(event) + "'";
   return false;
 }
 
-bool steer_remote_config(std::string_view event, const std::vector<std::string>& args,
-                         std::string& error) {
-  SandboxLedger& ledger = SandboxLedger::get();
+bool steer_remote_config(SandboxLedger& ledger, std::string_view event,
+                         const std::vector<std::string>& args, std::string& error) {
   if (event == "set") {
     if (args.size() != 2) {
       error = "expected KEY VALUE";
@@ -100,11 +92,11 @@ bool steer_remote_config(std::string_view event, const std::vector<std::string>&
 
 }  // namespace
 
-bool steer(engine::Engine& /*engine*/, std::string_view name, std::string_view event,
+bool steer(Sandboxes& sandboxes, std::string_view name, std::string_view event,
            const std::vector<std::string>& args, std::string& error) {
   error.clear();
-  if (name == "mediation"      ? steer_mediation(event, args, error)
-      : name == "remoteconfig" ? steer_remote_config(event, args, error)
+  if (name == "mediation"      ? steer_mediation(sandboxes, event, args, error)
+      : name == "remoteconfig" ? steer_remote_config(sandboxes.ledger(), event, args, error)
                                : false)
     return true;
   if (name != "mediation" && name != "remoteconfig")
@@ -114,9 +106,9 @@ bool steer(engine::Engine& /*engine*/, std::string_view name, std::string_view e
   return false;
 }
 
-long call_count(engine::Engine& /*engine*/, std::string_view call) {
+long call_count(const SandboxLedger& ledger, std::string_view call) {
   auto c = mediation_call_from_name(call);
-  return c ? SandboxLedger::get().calls(*c) : -1;
+  return c ? ledger.calls(*c) : -1;
 }
 
 }  // namespace sdk

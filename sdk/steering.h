@@ -6,20 +6,19 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-class Engine;
-}
-
 namespace sdk {
+
+class SandboxLedger;
+class Sandboxes;
 
 /// Applies one steering command; false with `error` set when it is unknown, malformed or has
 /// nothing to act on. Events it causes reach the game on the next frame.
-bool steer(engine::Engine& engine, std::string_view name, std::string_view event,
+bool steer(Sandboxes& sandboxes, std::string_view name, std::string_view event,
            const std::vector<std::string>& args, std::string& error);
 
 /// How often the mediation SDK received `call` (init, load_banner, display_banner,
 /// hide_banner, destroy_banner, load_interstitial, show_interstitial, load_rewarded,
-/// show_rewarded) in this process, across relaunches; -1 for an unknown call name.
-long call_count(engine::Engine& engine, std::string_view call);
+/// show_rewarded) since the ledger was made, across relaunches; -1 for an unknown call name.
+long call_count(const SandboxLedger& ledger, std::string_view call);
 
 }  // namespace sdk

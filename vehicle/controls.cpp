@@ -2,6 +2,7 @@
 // on-screen buttons.
 #include <utility>
 
+#include "engine/process_state.h"
 #include "engine/ui.h"
 #include "vehicle/vehicle.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 ControlScheme g_scheme = ControlScheme::TouchButtons;
 DriverInput g_external;
+engine::ResetOnRelaunch reset_scheme{"vehicle control scheme", g_scheme};
+engine::ResetOnRelaunch reset_external{"vehicle external input", g_external};
 
 }  // namespace
 
@@ -19,6 +22,8 @@ void set_control_scheme(ControlScheme s) { g_scheme = s; }
 DriverInput& external_input() { return g_external; }
 
 engine::Handle<MobileButtonsManager> MobileButtonsManager::Instance;
+static engine::ResetOnRelaunch reset_buttons_instance{"MobileButtonsManager::Instance",
+                                                      MobileButtonsManager::Instance};
 
 void ButtonControl::Awake() {
   auto* button = game_object().get_component<engine::Button>();
@@ -34,11 +39,5 @@ void ButtonControl::Awake() {
 }
 
 void ButtonControl::OnDisable() { pointer_down_ = false; }
-
-void reset_process_state() {
-  g_scheme = ControlScheme::TouchButtons;
-  g_external = DriverInput{};
-  MobileButtonsManager::Instance = nullptr;
-}
 
 }  // namespace vehicle

@@ -23,6 +23,7 @@ struct DriverInput {
   float brake = 0.f;     ///< 0..1
   float steer = 0.f;     ///< -1 (left) .. 1 (right)
   bool nitro = false;
+  friend bool operator==(const DriverInput&, const DriverInput&) = default;
 };
 /// The one external input the active car reads (process-wide, reset on relaunch).
 DriverInput& external_input();
@@ -107,8 +108,5 @@ class ChaseCamera final : public engine::Behaviour {
   engine::Handle<CarController> followed_;  ///< the target the camera was last placed behind
   glm::vec3 heading_{0.f, 0.f, 1.f};        ///< smoothed flat direction the car faces
 };
-
-/// Reset of the package's process-wide state (scenario relaunch).
-void reset_process_state();
 
 }  // namespace vehicle

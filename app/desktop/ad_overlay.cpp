@@ -4,7 +4,6 @@
 #include <string>
 
 #include "sdk/sandbox_mediation.h"
-#include "sdk/services.h"
 
 namespace desktop {
 namespace {
@@ -30,12 +29,12 @@ glm::vec4 AdOverlay::banner_strip(glm::ivec2 s, bool top) {
 }
 
 bool AdOverlay::covering() const {
-  const sdk::SandboxMediation* m = sdk::sandbox_mediation();
+  const sdk::SandboxMediation* m = mediation_;
   return m && (m->interstitial_showing() || m->rewarded_showing());
 }
 
 void AdOverlay::paint(UiPainter& p, glm::ivec2 s) {
-  const sdk::SandboxMediation* m = sdk::sandbox_mediation();
+  const sdk::SandboxMediation* m = mediation_;
   if (!m) return;
   const float k = unit(s);
   if (m->banner_visible() && !covering()) {
@@ -81,7 +80,7 @@ bool AdOverlay::press(glm::vec2 pt, glm::ivec2 s) {
   pressed_ = Pressed::None;
   if (inside(close_button(s), pt))
     pressed_ = Pressed::Close;
-  else if (sdk::sandbox_mediation()->rewarded_showing() && inside(claim_button(s), pt))
+  else if (mediation_->rewarded_showing() && inside(claim_button(s), pt))
     pressed_ = Pressed::Claim;
   return true;
 }
@@ -90,7 +89,7 @@ bool AdOverlay::release(glm::vec2 pt, glm::ivec2 s) {
   const Pressed was = pressed_;
   pressed_ = Pressed::None;
   if (!covering()) return false;
-  sdk::SandboxMediation* m = sdk::sandbox_mediation();
+  sdk::SandboxMediation* m = mediation_;
   std::string error;
   if (was == Pressed::Close && inside(close_button(s), pt)) {
     if (m->interstitial_showing())

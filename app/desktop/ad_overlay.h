@@ -21,6 +21,8 @@ class AdOverlay final : public PaintLayer {
   bool release(glm::vec2 p, glm::ivec2 screen);
   /// True while a full-screen ad covers the game.
   bool covering() const;
+  /// The sandbox whose ads are drawn (between attach and detach of an engine); none = no ads.
+  void set_mediation(sdk::SandboxMediation* mediation) { mediation_ = mediation; }
 
   /// Button rectangles for a screen (window pixels, y up).
   static glm::vec4 close_button(glm::ivec2 screen);
@@ -30,6 +32,7 @@ class AdOverlay final : public PaintLayer {
  private:
   enum class Pressed { None, Close, Claim };
   Pressed pressed_ = Pressed::None;
+  sdk::SandboxMediation* mediation_ = nullptr;
 };
 
 }  // namespace desktop

@@ -14,6 +14,7 @@
 #include "app/runner/hooks.h"
 #include "game/level/CarSelection.h"
 #include "game/level/GamePlay.h"
+#include "sdk/sandboxes.h"
 #include "vehicle/vehicle.h"
 
 namespace desktop {
@@ -109,8 +110,9 @@ void DesktopWindow::set_vsync(bool on) {
   if (context_) SDL_GL_SetSwapInterval(on ? 1 : 0);  // may fail (Xvfb): harmless
 }
 
-void DesktopWindow::attach(engine::Engine& engine) {
+void DesktopWindow::attach(engine::Engine& engine, sdk::Sandboxes& sandboxes) {
   engine_ = &engine;
+  ads_.set_mediation(&sandboxes.mediation());
   engine.set_render_backend(renderer_.get());
   if (!audio_.is_open()) audio_.open(engine.log());
   engine.audio().set_backend(&audio_);
@@ -133,6 +135,7 @@ void DesktopWindow::detach(engine::Engine& engine) {
   engine.platform().set_url_opener(nullptr);
   engine.audio().set_backend(nullptr);
   engine.set_render_backend(nullptr);
+  ads_.set_mediation(nullptr);
   painter_->set_engine(nullptr);
   car_selection_.reset();
   engine_ = nullptr;

@@ -29,7 +29,7 @@ class DesktopWindow final : public runner::Frontend {
   ~DesktopWindow() override;
 
   bool open(std::string& error) override;
-  void attach(engine::Engine& engine) override;
+  void attach(engine::Engine& engine, sdk::Sandboxes& sandboxes) override;
   void detach(engine::Engine& engine) override;
   bool poll(engine::Engine& engine) override;
   void present(engine::Engine& engine) override;

@@ -96,7 +96,9 @@ Evaluation evaluate(const Condition& c, Session& session) {
       return result(hit == nullptr, hit ? "log line " + quote(*hit) : "no such log line");
     }
     case ConditionKind::Ads: {
-      long n = session.binding().sdk_call_count ? session.binding().sdk_call_count(eng, c.key) : -1;
+      long n = session.binding().sdk_call_count
+                   ? session.binding().sdk_call_count(session.ledger(), c.key)
+                   : -1;
       if (n < 0) return unresolved("the mediation SDK does not count '" + c.key + "'");
       return result(n == c.number, "ads " + c.key + " " + std::to_string(n));
     }

@@ -7,7 +7,7 @@
 //
 // Call order, all on the main thread:
 //   open(err)                       once; false = no window (the runner reports err and stops)
-//   attach(engine)                  for each engine: at start and after every relaunch
+//   attach(engine, sandboxes)       for each engine: at start and after every relaunch
 //   per frame:  poll(engine)        input and window events, before the engine steps;
 //                                   false = the player closed the window (the run ends)
 //               present(engine)     after the engine stepped and rendered into its back-end
@@ -24,6 +24,9 @@
 namespace engine {
 class Engine;
 }
+namespace sdk {
+class Sandboxes;
+}
 
 namespace runner {
 
@@ -32,7 +35,9 @@ class Frontend {
   virtual ~Frontend() = default;
   /// Creates the window; false with `error` set when there is no display or GL.
   virtual bool open(std::string& error) = 0;
-  virtual void attach(engine::Engine& engine) = 0;
+  /// `sandboxes` are this launch's sandbox SDKs (the overlay draws their ads); they outlive
+  /// the engine and the next detach().
+  virtual void attach(engine::Engine& engine, sdk::Sandboxes& sandboxes) = 0;
   virtual void detach(engine::Engine& engine) = 0;
   /// Handles pending window and input events; false once the window was closed.
   virtual bool poll(engine::Engine& engine) = 0;

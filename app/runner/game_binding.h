@@ -13,6 +13,10 @@
 namespace engine {
 class Engine;
 }
+namespace sdk {
+class SandboxLedger;
+class Sandboxes;
+}  // namespace sdk
 
 namespace runner {
 
@@ -23,11 +27,12 @@ struct GameBinding {
   std::function<void()> reset_process_state;
   std::function<bool(engine::Engine&, std::string_view word)> menu_selection;
   std::function<std::optional<std::string>(engine::Engine&, std::string_view name)> read_var;
-  std::function<bool(engine::Engine&, std::string_view name, std::string_view event,
+  /// `sdk NAME EVENT ARGS` on this launch's sandboxes.
+  std::function<bool(sdk::Sandboxes&, std::string_view name, std::string_view event,
                      const std::vector<std::string>& args, std::string& error)>
       sdk_steer;
-  /// -1 for an unknown call.
-  std::function<long(engine::Engine&, std::string_view call)> sdk_call_count;
+  /// Calls counted in the session's ledger; -1 for an unknown call.
+  std::function<long(const sdk::SandboxLedger&, std::string_view call)> sdk_call_count;
   /// The one external driving input of the car.
   std::function<vehicle::DriverInput&()> driver_input;
 };

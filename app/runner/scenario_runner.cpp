@@ -161,7 +161,8 @@ bool ScenarioRunner::execute(const Command& cmd, std::string& failure) {
       return true;
     case CommandKind::Sdk: {
       std::string err;
-      if (!game.sdk_steer || !game.sdk_steer(eng, cmd.word, cmd.value, cmd.args, err)) {
+      if (!game.sdk_steer ||
+          !game.sdk_steer(session_.sandboxes(), cmd.word, cmd.value, cmd.args, err)) {
         failure = "sdk " + cmd.word + " " + cmd.value + ": " +
                   (err.empty() ? std::string("not accepted") : err);
         return false;

@@ -24,7 +24,8 @@ void Session::launch() {
   e.platform().set_reachability(network_ ? engine::Reachability::ViaLocalAreaNetwork
                                          : engine::Reachability::NotReachable);
   e.set_rendering_enabled(options_.frontend != nullptr);
-  if (options_.frontend) options_.frontend->attach(e);
+  sandboxes_ = std::make_unique<sdk::Sandboxes>(e, ledger_);
+  if (options_.frontend) options_.frontend->attach(e, *sandboxes_);
   if (binding_.install) binding_.install(e);
 }
 
@@ -33,6 +34,7 @@ void Session::shutdown() {
   for (auto& [name, count] : carried_analytics_) count += engine_->analytics().custom_count(name);
   if (options_.frontend) options_.frontend->detach(*engine_);
   engine_.reset();
+  sandboxes_.reset();
   if (binding_.driver_input) binding_.driver_input() = vehicle::DriverInput{};
   if (binding_.reset_process_state) binding_.reset_process_state();
 }

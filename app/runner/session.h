@@ -13,6 +13,8 @@
 #include "app/runner/frontend.h"
 #include "app/runner/game_binding.h"
 #include "engine/engine.h"
+#include "sdk/sandbox_ledger.h"
+#include "sdk/sandboxes.h"
 
 namespace runner {
 
@@ -40,6 +42,10 @@ class Session {
   bool step(float real_dt = kFrameSeconds);
 
   engine::Engine& engine() { return *engine_; }
+  /// This launch's sandbox SDKs (new at every launch).
+  sdk::Sandboxes& sandboxes() { return *sandboxes_; }
+  /// What the sandboxes were asked and how they are steered, across relaunches.
+  sdk::SandboxLedger& ledger() { return ledger_; }
   const GameBinding& binding() const { return binding_; }
   engine::SaveStore& store() { return store_; }
   Frontend* frontend() const { return options_.frontend; }
@@ -63,7 +69,9 @@ class Session {
   GameBinding binding_;
   engine::SaveStore& store_;
   SessionOptions options_;
+  sdk::SandboxLedger ledger_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<sdk::Sandboxes> sandboxes_;  ///< destroyed after the engine
   std::vector<std::string> log_lines_;
   std::vector<std::pair<std::string, std::size_t>> carried_analytics_;
   long clock_offset_ = 0;

@@ -7,13 +7,9 @@
 class AdmobAppOpen {
  public:
   /// True while an ad of ours is up or about to be: the next return skips the app-open ad.
-  static inline std::atomic<bool> isshowingad{false};
+  static std::atomic<bool> isshowingad;
   /// Whether the component is in the game. Until it is, nothing reads the flag.
   static bool exists() { return present_for_tests.load(); }
   /// Lets facade tests stand in for the component; false in the game.
-  static inline std::atomic<bool> present_for_tests{false};
-  static void reset_statics() {
-    isshowingad = false;
-    present_for_tests = false;
-  }
+  static std::atomic<bool> present_for_tests;
 };

@@ -1,11 +1,11 @@
 #include "game/ads/AdsManager.h"
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "game/ads/PelmarAdsManager.h"
 
 engine::Handle<AdsManager> AdsManager::_instance;
-
-void AdsManager::reset_statics() { _instance.reset(); }
+static engine::ResetOnRelaunch reset_instance{"AdsManager::_instance", AdsManager::_instance};
 
 AdsManager* AdsManager::Instance(engine::Engine& engine) {
   if (AdsManager* a = _instance.get()) return a;

@@ -20,7 +20,6 @@ class AdsManager final : public engine::Behaviour {
   static AdsManager* Instance(engine::Engine& engine);
   /// The same on the engine running the current frame.
   static AdsManager* Instance();
-  static void reset_statics();
 
   void ShowBannerTopLeft();
   void ShowBannerTopRight();

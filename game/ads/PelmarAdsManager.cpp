@@ -1,16 +1,16 @@
 #include "game/ads/PelmarAdsManager.h"
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "game/ads/AdmobAppOpen.h"
+#include "sdk/mediation.h"
 #include "sdk/services.h"
 
 std::string PelmarAdsManager::appKey;
 engine::Handle<PelmarAdsManager> PelmarAdsManager::instance;
-
-void PelmarAdsManager::reset_statics() {
-  appKey.clear();
-  instance.reset();
-}
+static engine::ResetOnRelaunch reset_app_key{"PelmarAdsManager::appKey", PelmarAdsManager::appKey};
+static engine::ResetOnRelaunch reset_instance{"PelmarAdsManager::instance",
+                                              PelmarAdsManager::instance};
 
 namespace {
 template <class T>
@@ -19,10 +19,7 @@ std::string text_of(const std::optional<T>& v) {
 }
 }  // namespace
 
-sdk::MediationSdk* PelmarAdsManager::mediation() const {
-  auto* services = engine().service<sdk::Services>();
-  return services ? services->mediation : nullptr;
-}
+sdk::MediationSdk& PelmarAdsManager::mediation() const { return sdk::services(engine()).mediation; }
 
 void PelmarAdsManager::log(const std::string& line) const { engine().log().info(line); }
 
@@ -40,12 +37,11 @@ void PelmarAdsManager::Awake() {
 void PelmarAdsManager::Start() {
   if (duplicate_) return;
   log("Pelmar Technnologu --> Start() init with key " + appKey);
-  sdk::MediationSdk* sdk = mediation();
-  if (!sdk) return;
-  sdk->init(appKey, {"banner", "interstitial", "rewardedvideo"});
-  subscribe(*sdk);
-  sdk->load_banner(sdk::BannerSize::Smart, sdk::BannerPosition::Top);
-  sdk->load_interstitial();
+  sdk::MediationSdk& sdk = mediation();
+  sdk.init(appKey, {"banner", "interstitial", "rewardedvideo"});
+  subscribe(sdk);
+  sdk.load_banner(sdk::BannerSize::Smart, sdk::BannerPosition::Top);
+  sdk.load_interstitial();
 }
 
 void PelmarAdsManager::subscribe(sdk::MediationSdk& sdk) {
@@ -89,42 +85,38 @@ void PelmarAdsManager::subscribe(sdk::MediationSdk& sdk) {
 
 void PelmarAdsManager::OnApplicationPause(bool paused) {
   if (duplicate_) return;
-  if (auto* sdk = mediation()) sdk->on_application_pause(paused);
+  mediation().on_application_pause(paused);
 }
 
 // --- operations ------------------------------------------------------------------------------
 
 void PelmarAdsManager::showBannerAd() {
-  sdk::MediationSdk* sdk = mediation();
-  if (!sdk) return;
+  sdk::MediationSdk& sdk = mediation();
   if (_isBannerAvailable)
-    sdk->display_banner();
+    sdk.display_banner();
   else
-    sdk->load_banner(sdk::BannerSize::Smart, sdk::BannerPosition::Top);
+    sdk.load_banner(sdk::BannerSize::Smart, sdk::BannerPosition::Top);
 }
 
-void PelmarAdsManager::hideBannerAd() {
-  if (auto* sdk = mediation()) sdk->hide_banner();
-}
+void PelmarAdsManager::hideBannerAd() { mediation().hide_banner(); }
 
 void PelmarAdsManager::destroyBannerAd() {
-  if (auto* sdk = mediation()) sdk->destroy_banner();
+  mediation().destroy_banner();
   _isBannerAvailable = false;
 }
 
 void PelmarAdsManager::showInterstitialAd() {
-  sdk::MediationSdk* sdk = mediation();
-  if (!sdk) return;
-  if (sdk->is_interstitial_ready())
-    sdk->show_interstitial();
+  sdk::MediationSdk& sdk = mediation();
+  if (sdk.is_interstitial_ready())
+    sdk.show_interstitial();
   else
-    sdk->load_interstitial();
+    sdk.load_interstitial();
 }
 
 void PelmarAdsManager::showRewardedVideoAd() {
-  sdk::MediationSdk* sdk = mediation();
-  if (sdk && sdk->is_rewarded_available())
-    sdk->show_rewarded();
+  sdk::MediationSdk& sdk = mediation();
+  if (sdk.is_rewarded_available())
+    sdk.show_rewarded();
   else
     log("PelmarAdsManager --> showRewardedVideoAdQuendix() no rewarded available");
 }
@@ -185,7 +177,7 @@ void PelmarAdsManager::InterstitialAdOpenedEvent() {
 
 void PelmarAdsManager::InterstitialAdClosedEvent() {
   log("PelmarAdsManager --> Callback: InterstitialAdClosedEvent()");
-  if (auto* sdk = mediation()) sdk->load_interstitial();
+  mediation().load_interstitial();
 }
 
 // --- rewarded-video events -------------------------------------------------------------------

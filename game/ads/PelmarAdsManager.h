@@ -17,7 +17,6 @@ class PelmarAdsManager final : public engine::Behaviour {
   static std::string appKey;
   /// The single live facade; reads empty before the first one and after it is destroyed.
   static engine::Handle<PelmarAdsManager> instance;
-  static void reset_statics();
 
   bool _isBannerAvailable = false;
 
@@ -54,7 +53,7 @@ class PelmarAdsManager final : public engine::Behaviour {
   void OnApplicationPause(bool paused) override;
 
  private:
-  sdk::MediationSdk* mediation() const;
+  sdk::MediationSdk& mediation() const;
   void log(const std::string& line) const;
   void subscribe(sdk::MediationSdk& sdk);
 

@@ -12,8 +12,11 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 
 bool Sheesha::s_InsideRendering = false;
+static engine::ResetOnRelaunch reset_inside_rendering{"Sheesha::s_InsideRendering",
+                                                      Sheesha::s_InsideRendering};
 
 namespace {
 

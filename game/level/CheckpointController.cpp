@@ -1,5 +1,6 @@
 #include "game/level/CheckpointController.h"
 
+#include "engine/process_state.h"
 #include "game/level/GamePlay.h"
 #include "game/level/level_util.h"
 
@@ -8,14 +9,14 @@ glm::quat CheckpointController::Rot{1.f, 0.f, 0.f, 0.f};
 bool CheckpointController::isCheckpoint = false;
 engine::Handle<engine::GameObject> CheckpointController::tempPos;
 engine::Handle<CheckpointController> CheckpointController::Instance;
-
-void CheckpointController::reset_statics() {
-  Pos = glm::vec3{0.f};
-  Rot = glm::quat{1.f, 0.f, 0.f, 0.f};
-  isCheckpoint = false;
-  tempPos.reset();
-  Instance.reset();
-}
+static engine::ResetOnRelaunch reset_pos{"CheckpointController::Pos", CheckpointController::Pos};
+static engine::ResetOnRelaunch reset_rot{"CheckpointController::Rot", CheckpointController::Rot};
+static engine::ResetOnRelaunch reset_is_checkpoint{"CheckpointController::isCheckpoint",
+                                                   CheckpointController::isCheckpoint};
+static engine::ResetOnRelaunch reset_temp_pos{"CheckpointController::tempPos",
+                                              CheckpointController::tempPos};
+static engine::ResetOnRelaunch reset_instance{"CheckpointController::Instance",
+                                              CheckpointController::Instance};
 
 void CheckpointController::Awake() { Instance = this; }
 

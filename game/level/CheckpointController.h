@@ -10,13 +10,12 @@
 
 class CheckpointController final : public engine::Behaviour {
  public:
-  // Process-wide respawn state (see reset_statics).
+  // Process-wide respawn state (reset on relaunch).
   static glm::vec3 Pos;
   static glm::quat Rot;
   static bool isCheckpoint;  ///< a checkpoint was passed since the last continue
   static engine::Handle<engine::GameObject> tempPos;
   static engine::Handle<CheckpointController> Instance;
-  static void reset_statics();
 
   // Scene references.
   engine::Handle<engine::GameObject> msg;  ///< "checkpoint reached" notice

@@ -1,10 +1,11 @@
 #include "game/level/EndPointsController.h"
 
+#include "engine/process_state.h"
 #include "game/menu/MainMenu.h"
 
 engine::Handle<EndPointsController> EndPointsController::Instance;
-
-void EndPointsController::reset_statics() { Instance.reset(); }
+static engine::ResetOnRelaunch reset_instance{"EndPointsController::Instance",
+                                              EndPointsController::Instance};
 
 void EndPointsController::Awake() { Instance = this; }
 

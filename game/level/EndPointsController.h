@@ -8,7 +8,6 @@
 class EndPointsController final : public engine::Behaviour {
  public:
   static engine::Handle<EndPointsController> Instance;
-  static void reset_statics();
 
   std::vector<engine::Handle<engine::GameObject>> firstModeLevels;   ///< checkpoint, levelNo - 1
   std::vector<engine::Handle<engine::GameObject>> secondModeLevels;  ///< challenging, levelNo - 1

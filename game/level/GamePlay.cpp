@@ -3,6 +3,7 @@
 #include "game/level/GamePlay.h"
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "game/game.h"
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
@@ -18,6 +19,12 @@ bool GamePlay::isCheck = false;
 float GamePlay::timeRemaining = -100.f;
 int GamePlay::PreviousCar = -1;
 int GamePlay::lockLevelNo = -1;
+static engine::ResetOnRelaunch reset_instance{"GamePlay::Instance", GamePlay::Instance};
+static engine::ResetOnRelaunch reset_is_check{"GamePlay::isCheck", GamePlay::isCheck};
+static engine::ResetOnRelaunch reset_time_remaining{"GamePlay::timeRemaining",
+                                                    GamePlay::timeRemaining};
+static engine::ResetOnRelaunch reset_previous_car{"GamePlay::PreviousCar", GamePlay::PreviousCar};
+static engine::ResetOnRelaunch reset_lock_level_no{"GamePlay::lockLevelNo", GamePlay::lockLevelNo};
 
 namespace {
 
@@ -37,14 +44,6 @@ int first_candidate_not_owned(engine::SaveStore& prefs) {
 }
 
 }  // namespace
-
-void GamePlay::reset_statics() {
-  Instance.reset();
-  isCheck = false;
-  timeRemaining = kNoTimedRun;
-  PreviousCar = -1;
-  lockLevelNo = -1;
-}
 
 void GamePlay::Awake() {
   if (!clickSound) clickSound = game_object().get_component<engine::AudioSource>();

@@ -9,13 +9,12 @@ class CarSelection;
 
 class GamePlay final : public engine::Behaviour {
  public:
-  // Process-wide fields (see reset_statics).
+  // Process-wide fields (reset on relaunch).
   static engine::Handle<GamePlay> Instance;
   static bool isCheck;
   static float timeRemaining;  ///< -100 exactly = no timed run
   static int PreviousCar;      ///< -1 = no trial car
   static int lockLevelNo;      ///< -1 = none
-  static void reset_statics();
 
   // Scene references.
   engine::Handle<engine::GameObject> pausePanel, levelFailPanel, levelCompletePanel, freeCarPanel,

@@ -1,12 +1,12 @@
 #include "game/level/LevelSeletion.h"
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "game/level/GamePlay.h"
 #include "game/menu/MainMenu.h"
 
 engine::Handle<LevelSeletion> LevelSeletion::Instance;
-
-void LevelSeletion::reset_statics() { Instance.reset(); }
+static engine::ResetOnRelaunch reset_instance{"LevelSeletion::Instance", LevelSeletion::Instance};
 
 void LevelSeletion::Awake() {
   Instance = this;

@@ -18,7 +18,6 @@ class LevelSeletion final : public engine::Behaviour {
   std::shared_ptr<engine::Material> sky1, sky2, sky3, sky4;
 
   static engine::Handle<LevelSeletion> Instance;
-  static void reset_statics();
 
   void Selection_Sky();
   void selectLevel();

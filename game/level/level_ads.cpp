@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/ads/AdsManager.h"
+#include "sdk/mediation.h"
 #include "sdk/services.h"
 
 namespace level_ads {
@@ -19,9 +20,6 @@ void interstitial(engine::Engine& engine) {
   if (AdsManager* ads = AdsManager::Instance(engine)) ads->GamePlay();
 }
 
-void load_rewarded(engine::Engine& engine) {
-  if (sdk::Services* s = engine.service<sdk::Services>())
-    if (s->mediation) s->mediation->load_rewarded();
-}
+void load_rewarded(engine::Engine& engine) { sdk::services(engine).mediation.load_rewarded(); }
 
 }  // namespace level_ads

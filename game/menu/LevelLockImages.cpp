@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/ui.h"
 
 engine::Handle<LevelLockImages> LevelLockImages::Instance;
-
-void LevelLockImages::reset_statics() { Instance.reset(); }
+static engine::ResetOnRelaunch reset_instance{"LevelLockImages::Instance",
+                                              LevelLockImages::Instance};
 
 namespace {
 

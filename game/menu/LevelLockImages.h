@@ -13,7 +13,6 @@ class LevelLockImages final : public engine::Behaviour {
   std::vector<engine::Handle<engine::GameObject>> levels2;
 
   static engine::Handle<LevelLockImages> Instance;
-  static void reset_statics();
 
   /// Enables the first a − 1 buttons of `levels` (levels 2 … a).
   void unlock(int a);

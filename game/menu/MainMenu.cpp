@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "game/menu/menu_ads.h"
 #include "vehicle/vehicle.h"
 
@@ -23,6 +24,13 @@ MainMenu::mode MainMenu::myMode = MainMenu::checkpoint;
 bool MainMenu::isNext = false;
 bool MainMenu::isMenu = false;
 engine::Handle<MainMenu> MainMenu::Instance;
+static engine::ResetOnRelaunch reset_level_no{"MainMenu::levelNo", MainMenu::levelNo};
+static engine::ResetOnRelaunch reset_sound_no{"MainMenu::soundNo", MainMenu::soundNo};
+static engine::ResetOnRelaunch reset_car_number{"MainMenu::carNumber", MainMenu::carNumber};
+static engine::ResetOnRelaunch reset_my_mode{"MainMenu::myMode", MainMenu::myMode};
+static engine::ResetOnRelaunch reset_is_next{"MainMenu::isNext", MainMenu::isNext};
+static engine::ResetOnRelaunch reset_is_menu{"MainMenu::isMenu", MainMenu::isMenu};
+static engine::ResetOnRelaunch reset_instance{"MainMenu::Instance", MainMenu::Instance};
 
 namespace {
 
@@ -75,16 +83,6 @@ int level_command(std::string_view word) {
 }
 
 }  // namespace
-
-void MainMenu::reset_statics() {
-  levelNo = 0;
-  soundNo = 0;
-  carNumber = 0;
-  myMode = checkpoint;
-  isNext = false;
-  isMenu = false;
-  Instance.reset();
-}
 
 engine::GameObject* MainMenu::panel(int position) const {
   const GameObject& self = game_object();

@@ -15,7 +15,7 @@ class MainMenu final : public engine::Behaviour {
  public:
   enum mode { checkpoint = 0, challenging = 1, free = 2, bonus = 3, TimerMode = 4 };
 
-  // Current selections (process-wide; see reset_statics).
+  // Current selections (process-wide; reset on relaunch).
   static int levelNo;
   static int soundNo;
   static int carNumber;
@@ -23,7 +23,6 @@ class MainMenu final : public engine::Behaviour {
   static bool isNext;
   static bool isMenu;
   static engine::Handle<MainMenu> Instance;
-  static void reset_statics();
 
   // Scene references (wired by the menu scene). Panels are this object's children by position.
   engine::Handle<engine::GameObject> car1, car2, car3, car4, car5, car6, car7, car8;

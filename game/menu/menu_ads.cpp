@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
+#include "sdk/remote_config.h"
 #include "sdk/services.h"
 
 namespace menu_ads {
@@ -44,9 +45,7 @@ bool show_pelmar_interstitial(engine::Engine&) {
 }
 
 bool play_interstitial_enabled(engine::Engine& engine) {
-  const sdk::Services* services = engine.service<sdk::Services>();
-  if (!services || !services->remote_config) return false;
-  return services->remote_config->get_bool("TLX572_play_interstitial");
+  return sdk::services(engine).remote_config.get_bool("TLX572_play_interstitial");
 }
 
 }  // namespace menu_ads

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "game/fx/fx_setup.h"
@@ -34,6 +35,7 @@ using engine::Handle;
 using namespace kit;
 
 bool g_menu_built_before = false;
+engine::ResetOnRelaunch reset_menu_built_before{"menu built before", g_menu_built_before};
 
 // Runs MainMenu::MenuSelection(word) on the menu controller of this scene.
 std::function<void()> command(Handle<MainMenu> menu, std::string word) {
@@ -169,8 +171,6 @@ void build_level_list(GameObject& panel, Handle<MainMenu> menu, int count,
 }
 
 }  // namespace
-
-void reset_menu_scene_state() { g_menu_built_before = false; }
 
 void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   engine::Engine& eng = scene.engine();

@@ -19,8 +19,4 @@ struct MenuSceneOptions {
 /// notices, and the ad objects.
 void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options = {});
 
-/// The agreement panel greets only the first menu load of a process; this makes the next
-/// load the first again (a relaunch).
-void reset_menu_scene_state();
-
 }  // namespace game

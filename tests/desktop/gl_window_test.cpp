@@ -17,6 +17,7 @@
 #include "engine/save_store.h"
 #include "game/fx/Sheesha.h"
 #include "game/fx/fx_setup.h"
+#include "sdk/sandboxes.h"
 
 namespace {
 
@@ -51,10 +52,12 @@ class GlWindowTest : public ::testing::Test {
     if (!window_) GTEST_SKIP() << "no GL context: " << *skip_reason_;
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
+    sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
   }
   void TearDown() override {
     if (window_ && engine_) window_->detach(*engine_);
     engine_.reset();
+    sandboxes_.reset();
   }
 
   // Ground, a red cube, a sun and a camera looking at them; optionally a mirror in front.
@@ -89,7 +92,7 @@ class GlWindowTest : public ::testing::Test {
       cam.add_component<engine::Camera>();
       if (with_mirror) fx::add_mirror(e, nullptr, "Mirror", {0, 0.05f, 2}, {6, 6}, {1, 1, 1, 1});
     });
-    window_->attach(*engine_);
+    window_->attach(*engine_, *sandboxes_);
     engine_->load_scene_now(0);
   }
 
@@ -130,6 +133,8 @@ class GlWindowTest : public ::testing::Test {
   static desktop::DesktopWindow* window_;
   static std::string* skip_reason_;
   engine::MemorySaveStore prefs_;
+  sdk::SandboxLedger ledger_;
+  std::unique_ptr<sdk::Sandboxes> sandboxes_;
   std::unique_ptr<engine::Engine> engine_;
   std::vector<unsigned char> pixels_;
   int w_ = 0, h_ = 0;

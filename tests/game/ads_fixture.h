@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/AdsManager.h"
@@ -73,7 +74,7 @@ class AdsFixture : public ::testing::Test {
     reset();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&store_);
-    engine_->provide<sdk::Services>(&services_);
+    sdk::provide(*engine_, &services_);
     // Scene 0 holds the ad objects (as the first scene does); scene 1 holds second copies.
     engine_->register_scene(0, [this](engine::Scene& s) { add_ads(s, "sandbox-key"); });
     engine_->register_scene(1, [this](engine::Scene& s) {
@@ -86,11 +87,7 @@ class AdsFixture : public ::testing::Test {
     engine_.reset();
     reset();
   }
-  static void reset() {
-    PelmarAdsManager::reset_statics();
-    AdsManager::reset_statics();
-    AdmobAppOpen::reset_statics();
-  }
+  static void reset() { engine::reset_process_state(); }
   static void add_ads(engine::Scene& s, const char* key) {
     auto& p = s.engine().create_object("PelmarAdsManager");
     p.add_component<PelmarAdsManager>().AdsKey = key;
@@ -123,7 +120,7 @@ class AdsFixture : public ::testing::Test {
 
   engine::MemorySaveStore store_;
   FakeMediation fake_;
-  sdk::Services services_{&fake_, nullptr};
+  sdk::Services services_{fake_, sdk::null_services().remote_config};
   std::unique_ptr<engine::Engine> engine_;
   bool copies_in_scene_1_ = true;
 };

@@ -24,13 +24,14 @@ namespace {
 using game_test::GameFixture;
 using sdk::MediationCall;
 
-long ad_calls(MediationCall a, MediationCall b) {
-  const auto& ledger = sdk::SandboxLedger::get();
+long ad_calls(const sdk::SandboxLedger& ledger, MediationCall a, MediationCall b) {
   return ledger.calls(a) + ledger.calls(b);
 }
-long banner_calls() { return ad_calls(MediationCall::LoadBanner, MediationCall::DisplayBanner); }
-long interstitial_calls() {
-  return ad_calls(MediationCall::LoadInterstitial, MediationCall::ShowInterstitial);
+long banner_calls(const sdk::SandboxLedger& ledger) {
+  return ad_calls(ledger, MediationCall::LoadBanner, MediationCall::DisplayBanner);
+}
+long interstitial_calls(const sdk::SandboxLedger& ledger) {
+  return ad_calls(ledger, MediationCall::LoadInterstitial, MediationCall::ShowInterstitial);
 }
 
 // A scene 0 holding one loading screen component, and an empty scene 1.
@@ -92,24 +93,24 @@ TEST_F(LoadingSequenceTest, PanelAtOnceBannerOneFrameLaterInterstitialAtTwoLevel
   launch();
   run_for(1.5f);  // the ad layer's own start-up requests are done
   ASSERT_EQ(eng().active_scene_index(), 0);
-  const long banners = banner_calls();
-  const long interstitials = interstitial_calls();
+  const long banners = banner_calls(ledger_);
+  const long interstitials = interstitial_calls(ledger_);
 
   ASSERT_TRUE(game::menu_selection(eng(), "level3"));
   EXPECT_TRUE(shown("Canvas/MainMenu/LoadingPanel"));
   EXPECT_TRUE(shown("Canvas/loadingAds"));
   EXPECT_FALSE(shown("Canvas/MainMenu/CheckpointLevels"));
   EXPECT_FALSE(shown("Canvas/MainMenu/ModeSelection"));
-  EXPECT_EQ(banner_calls(), banners);
+  EXPECT_EQ(banner_calls(ledger_), banners);
 
   frames(1);
-  EXPECT_EQ(banner_calls(), banners + 1);
+  EXPECT_EQ(banner_calls(ledger_), banners + 1);
 
   run_for(1.9f);
-  EXPECT_EQ(interstitial_calls(), interstitials);
+  EXPECT_EQ(interstitial_calls(ledger_), interstitials);
   EXPECT_TRUE(shown("Canvas/loadingAds"));
   run_for(0.15f);
-  EXPECT_EQ(interstitial_calls(), interstitials + 1);
+  EXPECT_EQ(interstitial_calls(ledger_), interstitials + 1);
   EXPECT_FALSE(shown("Canvas/loadingAds"));
 
   run_for(2.85f);  // 4.9 s after the command
@@ -149,7 +150,7 @@ TEST_F(NoAdsTest, TheLevelStillLoadsFiveSecondsAfterTheCommand) {
   EXPECT_EQ(eng().active_scene_index(), 1);
   frames(2);
   EXPECT_TRUE(shown("Levels/BonusLevel"));
-  EXPECT_EQ(banner_calls() + interstitial_calls(), 0);
+  EXPECT_EQ(banner_calls(ledger_) + interstitial_calls(ledger_), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/PelmarAdsManager.h"
@@ -126,12 +127,12 @@ TEST(ContentDir, TheEnvironmentOverridesTheSourceTree) {
 class ProcessStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::reset_process_state();
+    engine::reset_process_state();
     engine_ptr_ = std::make_unique<engine::Engine>();
   }
   void TearDown() override {
     engine_ptr_.reset();
-    game::reset_process_state();
+    engine::reset_process_state();
   }
   engine::MemorySaveStore prefs_;
   std::unique_ptr<engine::Engine> engine_ptr_;
@@ -200,7 +201,7 @@ TEST_F(ProcessStateTest, ResetPutsEveryFieldBackToItsValueAtProcessStart) {
   AdmobAppOpen::isshowingad = true;
   Sheesha::s_InsideRendering = true;
 
-  game::reset_process_state();
+  engine::reset_process_state();
 
   EXPECT_EQ(MainMenu::levelNo, 0);
   EXPECT_EQ(MainMenu::carNumber, 0);

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/game.h"
@@ -31,7 +32,7 @@ class LevelFixture : public ::testing::Test {
   static constexpr float kFrame = 1.f / 60.f;
 
   void SetUp() override {
-    game::reset_process_state();
+    engine::reset_process_state();
     MainMenu::soundNo = 1;
     prefs_.set_int("uiTutorialShown", 1);  // most tests start past the first-run tutorial
     engine_ = std::make_unique<engine::Engine>();
@@ -41,7 +42,7 @@ class LevelFixture : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    game::reset_process_state();
+    engine::reset_process_state();
   }
 
   /// Loads the level scene for a level number and mode and runs its first frame.

@@ -317,9 +317,8 @@ TEST_F(MenuCommands, PlayInterstitialFollowsTheRemoteFlag) {
     FixedRemoteConfig config;
     if (flag) config.values["TLX572_play_interstitial"] = "true";
     relaunch({.with_ads = true});
-    sdk::Services services = *eng().service<sdk::Services>();
-    services.remote_config = &config;
-    eng().provide<sdk::Services>(&services);
+    sdk::Services services{sdk::services(eng()).mediation, config};
+    sdk::provide(eng(), &services);
     run(1.f);
     const long interstitials = sdk_calls("show_interstitial") + sdk_calls("load_interstitial");
     menu().MenuSelection("play");

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/ads/AdsManager.h"
@@ -21,6 +22,7 @@
 #include "game/menu/VehicleData.h"
 #include "sdk/remote_config.h"
 #include "sdk/sandbox_ledger.h"
+#include "sdk/sandboxes.h"
 #include "sdk/services.h"
 #include "sdk/steering.h"
 #include "vehicle/vehicle.h"
@@ -58,31 +60,23 @@ class MenuFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.f / 60.f;
 
-  void SetUp() override {
-    sdk::SandboxLedger::get().clear();
-    reset_process();
-  }
+  void SetUp() override { reset_process(); }
   void TearDown() override {
     engine_.reset();
+    sandboxes_.reset();
     reset_process();
-    sdk::SandboxLedger::get().clear();
   }
 
-  static void reset_process() {
-    MainMenu::reset_statics();
-    AdsManager::reset_statics();
-    PelmarAdsManager::reset_statics();
-    sdk::reset_process_state();
-    vehicle::reset_process_state();
-  }
+  static void reset_process() { engine::reset_process_state(); }
 
   /// Starts (or restarts) the process on the menu scene with the kept save store.
   void launch(MenuOptions options = {}) {
     options_ = options;
     engine_.reset();  // one engine at a time
+    sandboxes_.reset();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
-    if (options.with_ads) sdk::install_sandboxes(*engine_);
+    if (options.with_ads) sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
     engine_->register_scene(0, [this](engine::Scene&) { build_menu(); });
     engine_->register_scene(1, [](engine::Scene& s) { s.engine().create_object("LevelRoot"); });
     if (before_load_) before_load_(*engine_);
@@ -93,6 +87,7 @@ class MenuFixture : public ::testing::Test {
   /// A relaunch: the engine and every process-wide field go, the save store stays.
   void relaunch(MenuOptions options) {
     engine_.reset();
+    sandboxes_.reset();
     reset_process();
     launch(options);
   }
@@ -109,11 +104,13 @@ class MenuFixture : public ::testing::Test {
   bool shown(const Handle<GameObject>& h) const { return h && h->active_in_hierarchy(); }
   bool panel_shown(int i) { return panel(i).active_in_hierarchy(); }
   std::uint64_t clicks() { return menu().clickSound->play_count(); }
-  long sdk_calls(std::string_view call) { return sdk::call_count(*engine_, call); }
+  long sdk_calls(std::string_view call) { return sdk::call_count(ledger_, call); }
   GameObject& car(int k) { return *cars_[k - 1].get(); }
   GameObject& wheel(int k, int w) { return *wheels_[k - 1][w].get(); }
 
   engine::MemorySaveStore prefs_;
+  sdk::SandboxLedger ledger_;
+  std::unique_ptr<sdk::Sandboxes> sandboxes_;  ///< with_ads only; destroyed after the engine
   std::unique_ptr<engine::Engine> engine_;
   MenuOptions options_;
   std::function<void(engine::Engine&)> before_load_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/menu/LevelLock.h"
@@ -21,11 +22,10 @@ using engine::Handle;
 
 class Levels : public ::testing::Test {
  protected:
-  void SetUp() override { MainMenu::reset_statics(); }
+  void SetUp() override { engine::reset_process_state(); }
   void TearDown() override {
     engine_.reset();
-    MainMenu::reset_statics();
-    LevelLockImages::reset_statics();
+    engine::reset_process_state();
   }
 
   // Two lists of buttons for levels 2 … 20 and 2 … 10, all not interactable.

@@ -98,7 +98,7 @@ namespace {
 
 // The level scene's car selector shows the rim stored for the driven car.
 TEST(RimsInLevel, CarSelectionShowsTheStoredRimOfTheDrivenCar) {
-  MainMenu::reset_statics();
+  engine::reset_process_state();
   engine::MemorySaveStore prefs;
   prefs.set_int("CurrentRim5", 1);
   engine::Engine eng;
@@ -126,7 +126,7 @@ TEST(RimsInLevel, CarSelectionShowsTheStoredRimOfTheDrivenCar) {
   EXPECT_FALSE(wheel.child(0)->active_self());
   EXPECT_TRUE(wheel.child(1)->active_self());
   EXPECT_FALSE(wheel.child(2)->active_self());
-  MainMenu::reset_statics();
+  engine::reset_process_state();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/game.h"
 #include "game/menu/MainMenu.h"
@@ -27,7 +28,7 @@ using engine::Handle;
 class MenuScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::reset_process_state();
+    engine::reset_process_state();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
     engine_->register_scene(0, [](engine::Scene& s) {
@@ -38,7 +39,7 @@ class MenuScene : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    game::reset_process_state();
+    engine::reset_process_state();
   }
   MainMenu& menu() { return *MainMenu::Instance.get(); }
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/game.h"
 #include "sdk/sandbox_ledger.h"
+#include "sdk/sandboxes.h"
 
 namespace game_test {
 
@@ -41,22 +43,21 @@ class GameFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.f / 60.f;
 
-  void SetUp() override {
-    sdk::SandboxLedger::get().clear();
-    game::reset_process_state();
-  }
+  void SetUp() override { engine::reset_process_state(); }
   void TearDown() override {
     engine_.reset();
-    game::reset_process_state();
-    sdk::SandboxLedger::get().clear();
+    sandboxes_.reset();
+    engine::reset_process_state();
   }
 
   /// Starts the process on the menu scene (a relaunch if one is running).
   void launch() {
     engine_.reset();
-    game::reset_process_state();
+    sandboxes_.reset();
+    engine::reset_process_state();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
+    sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
     game::install(*engine_);
   }
 
@@ -77,6 +78,8 @@ class GameFixture : public ::testing::Test {
   std::string var(std::string_view name) { return game::read_var(*engine_, name).value_or("?"); }
 
   engine::MemorySaveStore prefs_;
+  sdk::SandboxLedger ledger_;  ///< kept across relaunches, like the session's
+  std::unique_ptr<sdk::Sandboxes> sandboxes_;
   std::unique_ptr<engine::Engine> engine_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/CameraChange.h"
@@ -23,14 +24,14 @@ using engine::Handle;
 class CarSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::reset_process_state();
+    engine::reset_process_state();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
     engine_->register_scene(1, [this](engine::Scene& s) { build(s); });
   }
   void TearDown() override {
     engine_.reset();
-    game::reset_process_state();
+    engine::reset_process_state();
   }
 
   void build(engine::Scene& s) {

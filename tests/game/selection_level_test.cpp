@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/GamePlay.h"
@@ -19,7 +20,7 @@ namespace {
 class LevelSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::reset_process_state();
+    engine::reset_process_state();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
     engine_->register_scene(0, [](engine::Scene&) {});
@@ -27,7 +28,7 @@ class LevelSelectionTest : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    game::reset_process_state();
+    engine::reset_process_state();
   }
 
   void build(engine::Scene& s) {

@@ -88,7 +88,7 @@ GameBinding binding() {
     if (name == "isMenu") return "false";
     return std::nullopt;
   };
-  b.sdk_steer = [](engine::Engine&, std::string_view name, std::string_view event,
+  b.sdk_steer = [](sdk::Sandboxes&, std::string_view name, std::string_view event,
                    const std::vector<std::string>& args, std::string& err) {
     if (name != "mediation") {
       err = "no sandbox named '" + std::string(name) + "'";
@@ -99,7 +99,7 @@ GameBinding binding() {
     record().steered.push_back(s);
     return true;
   };
-  b.sdk_call_count = [](engine::Engine&, std::string_view call) -> long {
+  b.sdk_call_count = [](const sdk::SandboxLedger&, std::string_view call) -> long {
     if (call == "init") return record().installs;
     return 0;
   };

@@ -44,7 +44,7 @@ class SandboxRemoteConfigTest : public sdk_test::SandboxClockFixture {
  protected:
   void SetUp() override {
     SandboxClockFixture::SetUp();
-    rc_ = std::make_unique<SandboxRemoteConfig>(host());
+    rc_ = std::make_unique<SandboxRemoteConfig>(host(), ledger_);
     rc_->set_defaults(
         {{"TLX572_play_interstitial", false}, {"TLX572_interstitial_countdown", 60.0}});
   }
@@ -54,8 +54,8 @@ class SandboxRemoteConfigTest : public sdk_test::SandboxClockFixture {
 };
 
 TEST_F(SandboxRemoteConfigTest, DefaultsAnswerUntilAFetchIsActivated) {
-  SandboxLedger::get().server_values["TLX572_play_interstitial"] = "true";
-  SandboxLedger::get().server_values["TLX572_interstitial_countdown"] = "15";
+  ledger_.server_values["TLX572_play_interstitial"] = "true";
+  ledger_.server_values["TLX572_interstitial_countdown"] = "15";
   EXPECT_FALSE(rc_->get_bool("TLX572_play_interstitial"));
   EXPECT_EQ(rc_->get_long("TLX572_interstitial_countdown"), 60);
   EXPECT_EQ(rc_->get_string("missing"), "");
@@ -90,8 +90,8 @@ TEST_F(SandboxRemoteConfigTest, FailedOrThrottledFetchKeepsTheValuesInForce) {
   const Case cases[] = {{FetchOutcome::Fail, sdk::FetchFailureReason::Error},
                         {FetchOutcome::Throttle, sdk::FetchFailureReason::Throttled}};
   for (const Case& c : cases) {
-    SandboxLedger::get().server_values["TLX572_play_interstitial"] = "true";
-    SandboxLedger::get().fetch_outcome = c.outcome;
+    ledger_.server_values["TLX572_play_interstitial"] = "true";
+    ledger_.fetch_outcome = c.outcome;
     std::optional<TaskOutcome> outcome;
     std::optional<bool> activated;
     rc_->fetch_and_activate([&](TaskOutcome o, bool a) {
@@ -110,7 +110,7 @@ TEST_F(SandboxRemoteConfigTest, FailedOrThrottledFetchKeepsTheValuesInForce) {
 }
 
 TEST_F(SandboxRemoteConfigTest, FetchAndActivateMakesServerValuesVisible) {
-  SandboxLedger::get().server_values["TLX572_interstitial_countdown"] = "0";
+  ledger_.server_values["TLX572_interstitial_countdown"] = "0";
   std::optional<bool> activated;
   rc_->fetch_and_activate([&](TaskOutcome, bool a) { activated = a; });
   run(1.0);
@@ -121,7 +121,7 @@ TEST_F(SandboxRemoteConfigTest, FetchAndActivateMakesServerValuesVisible) {
 TEST_F(SandboxRemoteConfigTest, FreshCacheAnswersWithoutAskingTheServer) {
   rc_->fetch(std::chrono::seconds(0));
   run(1.0);
-  SandboxLedger::get().fetch_outcome = FetchOutcome::Fail;
+  ledger_.fetch_outcome = FetchOutcome::Fail;
   std::optional<TaskOutcome> outcome;
   rc_->fetch(std::chrono::seconds(3600), [&](TaskOutcome o) { outcome = o; });
   run(1.0 / 60.0);

@@ -13,9 +13,6 @@ namespace sdk_test {
 
 class SandboxClockFixture : public ::testing::Test {
  protected:
-  void SetUp() override { sdk::SandboxLedger::get().clear(); }
-  void TearDown() override { sdk::SandboxLedger::get().clear(); }
-
   sdk::SandboxHost host() {
     sdk::SandboxHost h;
     h.now = [this] { return now_; };
@@ -40,6 +37,7 @@ class SandboxClockFixture : public ::testing::Test {
   std::chrono::system_clock::time_point wall_ =
       std::chrono::system_clock::time_point(std::chrono::hours(480000));
   std::vector<std::string> log_;
+  sdk::SandboxLedger ledger_;
 };
 
 }  // namespace sdk_test

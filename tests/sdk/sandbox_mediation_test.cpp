@@ -57,7 +57,7 @@ class SandboxMediationTest : public sdk_test::SandboxClockFixture {
  protected:
   void SetUp() override {
     SandboxClockFixture::SetUp();
-    sdk_ = std::make_unique<SandboxMediation>(host());
+    sdk_ = std::make_unique<SandboxMediation>(host(), ledger_);
     sdk_->add_listener(rec_.listener);
   }
   void run(double s) { SandboxClockFixture::run(*sdk_, s); }
@@ -91,8 +91,8 @@ TEST_F(SandboxMediationTest, LoadsAnswerAfterTheirDelayWithFillOrNoFill) {
   for (bool fill : {true, false}) {
     for (const LoadCase& c : kLoads) {
       SCOPED_TRACE(std::string(c.format) + (fill ? " fill" : " no fill"));
-      SandboxLedger::get().fill = fill;
-      sdk_ = std::make_unique<SandboxMediation>(host());
+      ledger_.fill = fill;
+      sdk_ = std::make_unique<SandboxMediation>(host(), ledger_);
       sdk_->add_listener(rec_.listener);
       c.load(*sdk_);
       EXPECT_TRUE(rec_.take().empty()) << "answered from inside the load call";
@@ -204,7 +204,7 @@ TEST_F(SandboxMediationTest, LoadAskedDuringARewardedVideoPreparesTheNextOne) {
 }
 
 TEST_F(SandboxMediationTest, AutoOffWaitsForSteering) {
-  SandboxLedger::get().auto_complete = false;
+  ledger_.auto_complete = false;
   sdk_->load_banner(sdk::BannerSize::Smart, sdk::BannerPosition::Top);
   sdk_->load_interstitial();
   sdk_->load_rewarded();
@@ -288,7 +288,7 @@ TEST_F(SandboxMediationTest, CountsEveryCallInTheProcessWideLedger) {
   sdk_->load_rewarded();
   sdk_->show_rewarded();
   // A relaunch: a new sandbox, the same ledger.
-  sdk_ = std::make_unique<SandboxMediation>(host());
+  sdk_ = std::make_unique<SandboxMediation>(host(), ledger_);
   sdk_->init("key-1", {"banner"});
 
   const std::pair<const char*, long> expected[] = {{"init", 2},
@@ -303,7 +303,7 @@ TEST_F(SandboxMediationTest, CountsEveryCallInTheProcessWideLedger) {
   for (const auto& [name, n] : expected) {
     auto call = sdk::mediation_call_from_name(name);
     ASSERT_TRUE(call) << name;
-    EXPECT_EQ(SandboxLedger::get().calls(*call), n) << name;
+    EXPECT_EQ(ledger_.calls(*call), n) << name;
     EXPECT_EQ(sdk::mediation_call_name(*call), name);
   }
   EXPECT_FALSE(sdk::mediation_call_from_name("show_banner"));

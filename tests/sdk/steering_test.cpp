@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/save_store.h"
 #include "sdk/sandbox_ledger.h"
 #include "sdk/sandbox_mediation.h"
+#include "sdk/sandboxes.h"
 #include "sdk/services.h"
 
 namespace {
@@ -15,8 +17,7 @@ namespace {
 class SteeringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sdk::reset_process_state();
-    sdk::SandboxLedger::get().clear();
+    engine::reset_process_state();
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&store_);
     engine_->register_scene(0, [](engine::Scene& s) { s.engine().create_object("Menu"); });
@@ -24,11 +25,12 @@ class SteeringTest : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    sdk::reset_process_state();
-    sdk::SandboxLedger::get().clear();
+    sandboxes_.reset();
+    engine::reset_process_state();
   }
+  void install() { sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_); }
   bool steer(std::string_view name, std::string_view event, std::vector<std::string> args = {}) {
-    return sdk::steer(*engine_, name, event, args, error_);
+    return sdk::steer(*sandboxes_, name, event, args, error_);
   }
   void run(double seconds) {
     for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i)
@@ -36,12 +38,15 @@ class SteeringTest : public ::testing::Test {
   }
 
   engine::MemorySaveStore store_;
+  sdk::SandboxLedger ledger_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<sdk::Sandboxes> sandboxes_;
   std::string error_;
 };
 
 TEST_F(SteeringTest, SwitchesAndServerValuesReachTheLedger) {
-  auto& ledger = sdk::SandboxLedger::get();
+  install();
+  auto& ledger = ledger_;
   ASSERT_TRUE(steer("mediation", "fill", {"off"})) << error_;
   ASSERT_TRUE(steer("mediation", "auto", {"off"})) << error_;
   EXPECT_FALSE(ledger.fill);
@@ -63,7 +68,7 @@ TEST_F(SteeringTest, SwitchesAndServerValuesReachTheLedger) {
 }
 
 TEST_F(SteeringTest, MalformedOrPointlessCommandsFailWithAReason) {
-  sdk::install_sandboxes(*engine_);
+  install();
   struct Case {
     const char* name;
     const char* event;
@@ -92,60 +97,72 @@ TEST_F(SteeringTest, MalformedOrPointlessCommandsFailWithAReason) {
   }
 }
 
-TEST_F(SteeringTest, WithoutSandboxTheMediationEventsFail) {
-  EXPECT_FALSE(steer("mediation", "interstitial-close"));
-  EXPECT_NE(error_.find("no sandbox mediation SDK installed"), std::string::npos) << error_;
+TEST_F(SteeringTest, WithoutSandboxesTheGameSeesServicesWithNothingAvailable) {
+  engine_->load_scene_now(0);
+  sdk::Services& s = sdk::services(*engine_);
+  EXPECT_EQ(&s, &sdk::null_services());
+  s.mediation.init("k", {"banner", "interstitial", "rewardedvideo"});
+  s.mediation.load_interstitial();
+  s.mediation.load_rewarded();
+  s.remote_config.set_defaults({{"TLX572_play_interstitial", true}});
+  run(3.0);
+  EXPECT_FALSE(s.mediation.is_interstitial_ready());
+  EXPECT_FALSE(s.mediation.is_rewarded_available());
+  EXPECT_FALSE(s.remote_config.get_bool("TLX572_play_interstitial"));
+  std::vector<engine::GameObject*> roots;
+  engine_->roots(roots);
+  for (engine::GameObject* r : roots) EXPECT_NE(r->name(), "SdkSandbox");
 }
 
 TEST_F(SteeringTest, AutoOffLoadsWaitForTheirSteeringCommand) {
-  sdk::install_sandboxes(*engine_);
+  install();
   engine_->load_scene_now(0);
-  auto* services = engine_->service<sdk::Services>();
-  ASSERT_TRUE(services && services->mediation && services->remote_config);
+  sdk::Services* services = &sdk::services(*engine_);
+  ASSERT_EQ(services, &sandboxes_->services());
   ASSERT_TRUE(steer("mediation", "auto", {"off"}));
-  services->mediation->load_interstitial();
-  services->mediation->load_rewarded();
+  services->mediation.load_interstitial();
+  services->mediation.load_rewarded();
   run(5.0);
-  EXPECT_FALSE(services->mediation->is_interstitial_ready());
+  EXPECT_FALSE(services->mediation.is_interstitial_ready());
   ASSERT_TRUE(steer("mediation", "interstitial-ready")) << error_;
   ASSERT_TRUE(steer("mediation", "rewarded-failed")) << error_;
   run(1.0 / 60.0);
-  EXPECT_TRUE(services->mediation->is_interstitial_ready());
-  EXPECT_FALSE(services->mediation->is_rewarded_available());
+  EXPECT_TRUE(services->mediation.is_interstitial_ready());
+  EXPECT_FALSE(services->mediation.is_rewarded_available());
 }
 
 TEST_F(SteeringTest, SandboxesTickOnASurvivingObjectAndCountAcrossRelaunches) {
-  sdk::install_sandboxes(*engine_);
+  install();
   engine_->load_scene_now(0);
-  auto* mediation = engine_->service<sdk::Services>()->mediation;
+  sdk::MediationSdk* mediation = &sdk::services(*engine_).mediation;
   mediation->init("k", {"banner"});
   mediation->load_banner(sdk::BannerSize::Smart, sdk::BannerPosition::Top);
   run(0.1);
   engine_->load_scene(1);  // the ticker must survive this
   run(0.5);
-  EXPECT_TRUE(sdk::sandbox_mediation()->banner_loaded());
+  EXPECT_TRUE(sandboxes_->mediation().banner_loaded());
   EXPECT_EQ(engine_->active_scene_index(), 1);
 
   // Relaunch: new engine, new sandboxes, same ledger.
   engine_.reset();
-  sdk::reset_process_state();
-  EXPECT_EQ(sdk::sandbox_mediation(), nullptr);
+  sandboxes_.reset();
+  engine::reset_process_state();
   engine_ = std::make_unique<engine::Engine>();
   engine_->set_prefs(&store_);
   engine_->register_scene(0, [](engine::Scene& s) { s.engine().create_object("Menu"); });
-  sdk::install_sandboxes(*engine_);
+  install();
   engine_->load_scene_now(0);
-  EXPECT_FALSE(sdk::sandbox_mediation()->banner_loaded());
-  engine_->service<sdk::Services>()->mediation->init("k", {"banner"});
-  EXPECT_EQ(sdk::call_count(*engine_, "init"), 2);
-  EXPECT_EQ(sdk::call_count(*engine_, "load_banner"), 1);
-  EXPECT_EQ(sdk::call_count(*engine_, "show_banner"), -1);
+  EXPECT_FALSE(sandboxes_->mediation().banner_loaded());
+  sdk::services(*engine_).mediation.init("k", {"banner"});
+  EXPECT_EQ(sdk::call_count(ledger_, "init"), 2);
+  EXPECT_EQ(sdk::call_count(ledger_, "load_banner"), 1);
+  EXPECT_EQ(sdk::call_count(ledger_, "show_banner"), -1);
 }
 
 TEST_F(SteeringTest, RemoteConfigFetchFollowsTheSteeredServer) {
-  sdk::install_sandboxes(*engine_);
+  install();
   engine_->load_scene_now(0);
-  sdk::RemoteConfig* rc = engine_->service<sdk::Services>()->remote_config;
+  sdk::RemoteConfig* rc = &sdk::services(*engine_).remote_config;
   rc->set_defaults({{"TLX572_play_interstitial", false}});
   ASSERT_TRUE(steer("remoteconfig", "set", {"TLX572_play_interstitial", "true"}));
   rc->fetch_and_activate();

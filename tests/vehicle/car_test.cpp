@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/process_state.h"
 #include "engine/ui.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
@@ -22,7 +23,7 @@ constexpr float kTick = 1.f / 60.f;
 class CarTest : public ::testing::Test {
  protected:
   CarTest() {
-    vehicle::reset_process_state();
+    engine::reset_process_state();
     engine.set_prefs(&store);
     engine.register_scene(0, [](Scene&) {});
     engine.load_scene_now(0);
@@ -30,7 +31,7 @@ class CarTest : public ::testing::Test {
     ground.transform().set_position({0.f, -0.5f, 0.f});
     ground.add_component<BoxCollider>().size = {600.f, 1.f, 600.f};
   }
-  ~CarTest() override { vehicle::reset_process_state(); }
+  ~CarTest() override { engine::reset_process_state(); }
 
   CarController& spawn(glm::vec3 pos = {0.f, 1.f, 0.f}) {
     GameObject& car = vehicle::build_car(engine, vehicle::CarLook{});
@@ -114,7 +115,7 @@ TEST_F(CarTest, HeldBrakeAtRestReversesSlowly) {
 
 TEST_F(CarTest, SteeringTurnsTheWayTheInputAsks) {
   for (float steer : {-1.f, 1.f}) {
-    vehicle::reset_process_state();
+    engine::reset_process_state();
     engine.register_scene(0, [](Scene&) {});
     engine.load_scene_now(0);
     GameObject& ground = engine.create_object("Ground");
@@ -362,7 +363,7 @@ TEST_F(CarTest, ResetClearsProcessWideState) {
   GameObject& ui = engine.create_object("Buttons");
   ui.add_component<vehicle::MobileButtonsManager>();
   ASSERT_TRUE(vehicle::MobileButtonsManager::Instance);
-  vehicle::reset_process_state();
+  engine::reset_process_state();
   EXPECT_EQ(vehicle::control_scheme(), vehicle::ControlScheme::TouchButtons);
   EXPECT_EQ(vehicle::external_input().throttle, 0.f);
   EXPECT_FALSE(vehicle::MobileButtonsManager::Instance);
