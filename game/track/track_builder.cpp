@@ -11,7 +11,7 @@
 #include "engine/render.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
-#include "game/scenes/scene_kit.h"
+#include "game/track/box_kit.h"
 #include "game/track/track_route.h"
 
 namespace level_track {
