@@ -2,7 +2,7 @@
 // `autopilot` command, the desktop front-end (in builds that have one), then the command line.
 #include "app/runner/command_line.h"
 #include "app/runner/hooks.h"
-#include "game/level/autopilot.h"
+#include "game/track/autopilot.h"
 
 #ifdef STUNTCAR_DESKTOP
 #include "app/desktop/desktop_frontend.h"

@@ -14,7 +14,7 @@
 
 #include "bench/game_session.h"
 #include "game/level/GamePlay.h"
-#include "game/level/autopilot.h"
+#include "game/track/autopilot.h"
 
 namespace {
 

@@ -175,6 +175,24 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
   return sh;
 }
 
+bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log) {
+  program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.LinkProgram(program);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  GLint ok = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return true;
+  if (log) {
+    char text[2048] = {};
+    gl.GetProgramInfoLog(program, sizeof text, nullptr, text);
+    *log = text;
+  }
+  return false;
+}
+
 GlRenderer::~GlRenderer() {
   if (!gl.DeleteProgram) return;
   for (GlProgram* p : {&standard_, &unlit_, &mirror_, &sky_})
@@ -198,18 +216,9 @@ bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std
     if (v) gl.DeleteShader(v);
     return false;
   }
-  p.id = gl.CreateProgram();
-  gl.AttachShader(p.id, v);
-  gl.AttachShader(p.id, f);
-  gl.LinkProgram(p.id);
-  gl.DeleteShader(v);
-  gl.DeleteShader(f);
-  GLint ok = 0;
-  gl.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    gl.GetProgramInfoLog(p.id, sizeof log, nullptr, log);
-    if (error) *error = std::string("shader link failed: ") + log;
+  std::string log;
+  if (!link_program(p.id, v, f, &log)) {
+    if (error) *error = "shader link failed: " + log;
     return false;
   }
   auto loc = [&](const char* n) { return gl.GetUniformLocation(p.id, n); };

@@ -150,15 +150,7 @@ bool UiPainter::init(std::string* error, std::string* font_error) {
   GLuint vs = compile_shader(GL_VERTEX_SHADER, kUiVs, gles_, what, error);
   GLuint fs = vs ? compile_shader(GL_FRAGMENT_SHADER, kUiFs, gles_, what, error) : 0;
   if (!vs || !fs) return false;
-  program_ = gl.CreateProgram();
-  gl.AttachShader(program_, vs);
-  gl.AttachShader(program_, fs);
-  gl.LinkProgram(program_);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
+  if (!link_program(program_, vs, fs, nullptr)) {
     if (error) *error = "interface shader link failed";
     return false;
   }

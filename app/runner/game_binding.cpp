@@ -3,7 +3,7 @@
 #include "app/runner/hooks.h"
 #include "engine/process_state.h"
 #include "game/game.h"
-#include "game/level/autopilot.h"
+#include "game/track/autopilot.h"
 #include "sdk/steering.h"
 
 namespace runner {

@@ -6,7 +6,7 @@ produce it again after a change of the rules below. Each track is a chain of par
 starting at `start`; items sit at a distance `at` along the centreline (metres, horizontal) with
 a sideways `offset`; `route` is the line the autopilot drives, [x, y, z, km/h] per point.
 
-The centreline walk here must match the one in game/level/track_data.cpp.
+The centreline walk here must match the one in game/track/track_data.cpp.
 """
 import json
 import math

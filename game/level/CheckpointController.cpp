@@ -2,7 +2,7 @@
 
 #include "engine/process_state.h"
 #include "game/level/GamePlay.h"
-#include "game/level/level_util.h"
+#include "game/track/level_util.h"
 
 glm::vec3 CheckpointController::Pos{0.f};
 glm::quat CheckpointController::Rot{1.f, 0.f, 0.f, 0.f};

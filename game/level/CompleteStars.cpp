@@ -1,8 +1,8 @@
 #include "game/level/CompleteStars.h"
 
 #include "engine/engine.h"
-#include "game/level/level_util.h"
 #include "game/menu/MainMenu.h"
+#include "game/track/level_util.h"
 
 using level_util::set_shown;
 

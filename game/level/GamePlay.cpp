@@ -8,9 +8,9 @@
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/LevelSeletion.h"
-#include "game/level/level_ads.h"
-#include "game/level/level_util.h"
 #include "game/menu/MainMenu.h"
+#include "game/track/level_ads.h"
+#include "game/track/level_util.h"
 
 using level_util::set_shown;
 

@@ -1,6 +1,6 @@
 #include "game/level/MovingArrows.h"
 
-#include "game/level/level_util.h"
+#include "game/track/level_util.h"
 
 using level_util::set_shown;
 

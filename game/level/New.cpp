@@ -1,6 +1,6 @@
 #include "game/level/New.h"
 
-#include "game/level/level_util.h"
+#include "game/track/level_util.h"
 
 void New::OnEnable() { level_util::set_shown(Timer, false); }
 

@@ -6,8 +6,8 @@
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
-#include "game/level/level_util.h"
 #include "game/menu/MainMenu.h"
+#include "game/track/level_util.h"
 
 using level_util::set_shown;
 

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/level/GamePlay.h"
-#include "game/level/level_util.h"
+#include "game/track/level_util.h"
 
 void disableme::Update() {
   if (timeRemaining > 0.f) {

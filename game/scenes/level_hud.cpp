@@ -18,9 +18,9 @@
 #include "game/level/TimerTest.h"
 #include "game/level/disableme.h"
 #include "game/level/timerFailLvl.h"
-#include "game/level/track_route.h"
 #include "game/menu/LevelLock.h"
 #include "game/scenes/scene_kit.h"
+#include "game/track/track_route.h"
 #include "vehicle/vehicle.h"
 
 namespace game {

@@ -7,8 +7,8 @@
 #include "engine/engine.h"
 #include "game/fx/fx_setup.h"
 #include "game/game.h"
-#include "game/level/track_builder.h"
-#include "game/level/track_data.h"
+#include "game/track/track_builder.h"
+#include "game/track/track_data.h"
 
 namespace game {
 

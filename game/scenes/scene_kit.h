@@ -1,5 +1,5 @@
 // Small building blocks for scenes made by code: interface panels, buttons, texts and images
-// anchored on a canvas, and lit boxes and ramps with colliders for the 3D side.
+// anchored on a canvas; the 3D side (lit boxes and ramps with colliders) comes with box_kit.h.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "game/track/box_kit.h"
 
 namespace engine {
 class Engine;
@@ -68,26 +69,5 @@ engine::Text& make_text(engine::GameObject& parent, std::string name, std::strin
 engine::Button& make_button(engine::GameObject& parent, std::string name, std::string label,
                             std::function<void()> onclick, glm::vec2 anchor, glm::vec2 offset,
                             glm::vec2 size = {240.f, 64.f});
-
-/// A lit material with a colour and, optionally, a built-in texture pattern.
-std::shared_ptr<engine::Material> make_material(std::string name, glm::vec4 color,
-                                                std::string pattern = {});
-
-/// What a box is for physics.
-enum class BoxKind { Visual, Solid, Trigger };
-
-/// A box of `size` (world units, as the object's scale) at local `position` under `parent`
-/// (nullptr = scene root). Visual boxes have no collider; triggers have no renderer unless a
-/// material is given.
-engine::GameObject& make_box(engine::Engine& engine, engine::GameObject* parent, std::string name,
-                             glm::vec3 position, glm::vec3 size,
-                             std::shared_ptr<engine::Material> material,
-                             BoxKind kind = BoxKind::Solid);
-
-/// A solid box pitched up by `pitch_degrees` about x: its low edge at `position`, rising
-/// along +z over `length`.
-engine::GameObject& make_ramp(engine::Engine& engine, engine::GameObject* parent, std::string name,
-                              glm::vec3 position, float width, float length, float pitch_degrees,
-                              std::shared_ptr<engine::Material> material);
 
 }  // namespace game::kit

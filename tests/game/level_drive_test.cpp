@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "game/level/GamePlay.h"
-#include "game/level/autopilot.h"
 #include "game/menu/MainMenu.h"
+#include "game/track/autopilot.h"
 #include "tests/game/scene_fixture.h"
 #include "vehicle/vehicle.h"
 

@@ -9,9 +9,9 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "game/level/track_builder.h"
-#include "game/level/track_data.h"
-#include "game/level/track_route.h"
+#include "game/track/track_builder.h"
+#include "game/track/track_data.h"
+#include "game/track/track_route.h"
 
 namespace level_test {
 namespace {

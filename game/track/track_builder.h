@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/object.h"
-#include "game/level/track_data.h"
+#include "game/track/track_data.h"
 
 namespace level_track {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "engine/behaviour.h"
-#include "game/level/track_route.h"
+#include "game/track/track_route.h"
 #include "vehicle/vehicle.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 // Road pieces are boxes whose top face follows the centreline; curves are runs of boxes turned a
 // little each, lengthened so that their outer corners overlap. Triggers stand tall so that the
 // chassis overlaps them (the wheels' rays skip triggers).
-#include "game/level/track_builder.h"
+#include "game/track/track_builder.h"
 
 #include <cmath>
 #include <string>
@@ -11,8 +11,8 @@
 #include "engine/render.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
-#include "game/level/track_route.h"
-#include "game/scenes/scene_kit.h"
+#include "game/track/box_kit.h"
+#include "game/track/track_route.h"
 
 namespace level_track {
 

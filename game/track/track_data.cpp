@@ -1,6 +1,6 @@
 // Loading and walking level tracks. The walk must match content/levels/make_levels.py, which
 // wrote the first version of the files.
-#include "game/level/track_data.h"
+#include "game/track/track_data.h"
 
 #include <algorithm>
 #include <cmath>

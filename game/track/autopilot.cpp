@@ -1,7 +1,7 @@
 // Pure pursuit along the route polyline: aim at a point a speed-dependent distance ahead, and
 // hold the lowest target speed of the stretch just ahead (so it slows before curves and
 // bridges, not in them).
-#include "game/level/autopilot.h"
+#include "game/track/autopilot.h"
 
 #include <algorithm>
 #include <cmath>

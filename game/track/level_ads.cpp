@@ -1,4 +1,4 @@
-#include "game/level/level_ads.h"
+#include "game/track/level_ads.h"
 
 #include "engine/engine.h"
 #include "game/ads/AdsManager.h"

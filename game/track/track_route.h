@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "game/level/track_data.h"
+#include "game/track/track_data.h"
 
 class TrackRoute final : public engine::Component {
  public:
