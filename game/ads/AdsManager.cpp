@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/single_instance.h"
 #include "game/ads/PelmarAdsManager.h"
 
 engine::Handle<AdsManager> AdsManager::_instance;
@@ -22,15 +23,7 @@ AdsManager* AdsManager::Instance() {
   return Instance(engine::current_engine());
 }
 
-void AdsManager::Awake() {
-  if (!_instance) {
-    _instance = this;
-    engine().dont_destroy_on_load(game_object());
-  } else if (_instance.get() != this) {
-    duplicate_ = true;
-    engine().destroy(game_object());
-  }
-}
+void AdsManager::Awake() { duplicate_ = !engine::keep_single_instance(*this, _instance); }
 
 void AdsManager::Start() {
   if (duplicate_) return;

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/single_instance.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "sdk/mediation.h"
 #include "sdk/services.h"
@@ -24,14 +25,8 @@ sdk::MediationSdk& PelmarAdsManager::mediation() const { return sdk::services(en
 void PelmarAdsManager::log(const std::string& line) const { engine().log().info(line); }
 
 void PelmarAdsManager::Awake() {
-  appKey = AdsKey;
-  if (!instance) {
-    instance = this;
-    engine().dont_destroy_on_load(game_object());
-  } else if (instance.get() != this) {
-    duplicate_ = true;
-    engine().destroy(game_object());
-  }
+  appKey = AdsKey;  // every copy takes it, also one on its way out
+  duplicate_ = !engine::keep_single_instance(*this, instance);
 }
 
 void PelmarAdsManager::Start() {
