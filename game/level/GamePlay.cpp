@@ -10,6 +10,7 @@
 #include "game/level/level_ads.h"
 #include "game/level/level_util.h"
 #include "game/menu/MainMenu.h"
+#include "game/state/scene_index.h"
 
 using level_util::set_shown;
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kContinuePrice = 20;
 constexpr float kNoTimedRun = -100.f;
-constexpr int kLevelScene = 1;
-constexpr int kMenuScene = 0;
 
 // The trial-car candidates, checked in this order under the garage's ownership keys.
 constexpr int kFirstCandidate = 2;
@@ -124,7 +123,7 @@ void GamePlay::Menu() {
   click();
   engine().time().set_time_scale(1.f);
   MainMenu::isMenu = true;
-  engine().load_scene(kMenuScene);
+  engine().load_scene(game::kMenuSceneIndex);
   timeRemaining = kNoTimedRun;
 }
 
@@ -142,7 +141,7 @@ void GamePlay::Next() {
         reload_level();
       } else {
         MainMenu::isNext = true;
-        engine().load_scene(kMenuScene);
+        engine().load_scene(game::kMenuSceneIndex);
       }
       break;
     }
@@ -153,7 +152,7 @@ void GamePlay::Next() {
       if (MainMenu* menu = MainMenu::Instance.get())
         menu->start_coroutine(menu->load_Loading());
       else
-        engine().load_scene(kLevelScene);
+        engine().load_scene(game::kLevelSceneIndex);
       break;
     case MainMenu::free:
       break;

@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "game/menu/menu_ads.h"
+#include "game/state/scene_index.h"
 #include "vehicle/vehicle.h"
 
 int MainMenu::levelNo = 0;
@@ -308,7 +309,7 @@ engine::Task MainMenu::load_Loading() {
   show(loadingAds, false);
   menu_ads::show_interstitial(engine());
   co_await engine::wait_for_seconds(3.f);
-  engine().load_scene(1);
+  engine().load_scene(game::kLevelSceneIndex);
 }
 
 engine::Task MainMenu::loadBanner() {
