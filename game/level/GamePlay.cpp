@@ -3,7 +3,6 @@
 #include "game/level/GamePlay.h"
 
 #include "engine/engine.h"
-#include "game/game.h"
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/LevelSeletion.h"
@@ -11,6 +10,7 @@
 #include "game/level/level_util.h"
 #include "game/menu/MainMenu.h"
 #include "game/state/scene_index.h"
+#include "game/state/settings.h"
 
 using level_util::set_shown;
 
