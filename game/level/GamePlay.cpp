@@ -174,10 +174,7 @@ engine::Task GamePlay::loadComplete() {
   engine().time().set_time_scale(1.f);
   set_shown(levelCompletePanel, true);
   timeRemaining = kNoTimedRun;
-  co_await engine::next_frame();
-  level_ads::load_rewarded(engine());
-  co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial(engine());
+  co_await result_panel_ads();
 }
 
 void GamePlay::LevelFail() {
@@ -191,6 +188,13 @@ void GamePlay::LevelFail() {
   start_coroutine(loadFail());
 }
 
+engine::Task GamePlay::result_panel_ads() {
+  co_await engine::next_frame();
+  level_ads::load_rewarded(engine());
+  co_await engine::wait_for_seconds(0.2f);
+  level_ads::interstitial(engine());
+}
+
 engine::Task GamePlay::loadFail() {
   engine().time().set_time_scale(1.f);
   set_shown(loadingAds, true);
@@ -199,10 +203,7 @@ engine::Task GamePlay::loadFail() {
   co_await engine::wait_for_seconds(0.2f);
   set_shown(loadingAds, false);
   set_shown(levelFailPanel, true);
-  co_await engine::next_frame();
-  level_ads::load_rewarded(engine());
-  co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial(engine());
+  co_await result_panel_ads();
 }
 
 void GamePlay::TimerLevelLeague() {
