@@ -6,27 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "game/state/settings.h"
+
 namespace engine {
 class Engine;
 }
 
 namespace game {
-
-/// Settings of the build, from content/settings.json (validated on load).
-struct Settings {
-  std::string ads_app_key;
-  std::string app_open_unit_id;
-  std::string native_unit_id;
-  std::string consent_test_device_id;
-  std::string store_page_url;      ///< this game's store page ("rateus", RateUs)
-  std::string developer_page_url;  ///< "more"
-  std::string privacy_policy_url;  ///< "policy"
-  friend bool operator==(const Settings&, const Settings&) = default;
-};
-/// Loads and validates content/settings.json; throws std::runtime_error naming the field.
-Settings load_settings(const std::string& content_dir);
-/// The settings in force (loaded by install()).
-const Settings& settings();
 
 /// Where content/ is: $STUNTCAR_CONTENT, else the source tree's content/ next to the build.
 std::string content_dir();

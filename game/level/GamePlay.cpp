@@ -4,11 +4,12 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
-#include "game/game.h"
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/state/scene_index.h"
+#include "game/state/settings.h"
 #include "game/track/level_ads.h"
 #include "game/track/level_util.h"
 
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int kContinuePrice = 20;
 constexpr float kNoTimedRun = -100.f;
-constexpr int kLevelScene = 1;
-constexpr int kMenuScene = 0;
 
 // The trial-car candidates, checked in this order under the garage's ownership keys.
 constexpr int kFirstCandidate = 2;
@@ -123,7 +122,7 @@ void GamePlay::Menu() {
   click();
   engine().time().set_time_scale(1.f);
   MainMenu::isMenu = true;
-  engine().load_scene(kMenuScene);
+  engine().load_scene(game::kMenuSceneIndex);
   timeRemaining = kNoTimedRun;
 }
 
@@ -141,7 +140,7 @@ void GamePlay::Next() {
         reload_level();
       } else {
         MainMenu::isNext = true;
-        engine().load_scene(kMenuScene);
+        engine().load_scene(game::kMenuSceneIndex);
       }
       break;
     }
@@ -152,7 +151,7 @@ void GamePlay::Next() {
       if (MainMenu* menu = MainMenu::Instance.get())
         menu->start_coroutine(menu->load_Loading());
       else
-        engine().load_scene(kLevelScene);
+        engine().load_scene(game::kLevelSceneIndex);
       break;
     case MainMenu::free:
       break;
@@ -174,10 +173,7 @@ engine::Task GamePlay::loadComplete() {
   engine().time().set_time_scale(1.f);
   set_shown(levelCompletePanel, true);
   timeRemaining = kNoTimedRun;
-  co_await engine::next_frame();
-  level_ads::load_rewarded(engine());
-  co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial(engine());
+  co_await result_panel_ads();
 }
 
 void GamePlay::LevelFail() {
@@ -191,6 +187,13 @@ void GamePlay::LevelFail() {
   start_coroutine(loadFail());
 }
 
+engine::Task GamePlay::result_panel_ads() {
+  co_await engine::next_frame();
+  level_ads::load_rewarded(engine());
+  co_await engine::wait_for_seconds(0.2f);
+  level_ads::interstitial(engine());
+}
+
 engine::Task GamePlay::loadFail() {
   engine().time().set_time_scale(1.f);
   set_shown(loadingAds, true);
@@ -199,10 +202,7 @@ engine::Task GamePlay::loadFail() {
   co_await engine::wait_for_seconds(0.2f);
   set_shown(loadingAds, false);
   set_shown(levelFailPanel, true);
-  co_await engine::next_frame();
-  level_ads::load_rewarded(engine());
-  co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial(engine());
+  co_await result_panel_ads();
 }
 
 void GamePlay::TimerLevelLeague() {

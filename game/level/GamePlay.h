@@ -59,6 +59,9 @@ class GamePlay final : public engine::Behaviour {
  private:
   void click();
   void reload_level();
+  /// The close of a result panel (complete or fail): the rewarded video loads on the next
+  /// frame, the interstitial 0.2 s later.
+  engine::Task result_panel_ads();
   /// Accelerator and visible layout for "control" 1 (steering wheel) or 0 (touch buttons).
   void apply_control_layout(bool steering_wheel);
 };

@@ -1,8 +1,8 @@
 // The menu controller.
 //
 // Every menu button sends a command word to MenuSelection; panels are addressed by their
-// position among this object's children (0 loading, 1 main, 2 checkpoint list, 3 exit, 4
-// settings, 5 agreement, 6 showroom, 13 challenging list, 14 mode selection). The per-frame
+// position among this object's children (MenuPanel; the rim panel is switched through its
+// RimPanel reference, the five panels after it not at all). The per-frame
 // step refreshes the coin label, handles the back key and slides the shown car to MidPoint.
 // The showroom (browse, prices, purchases), the rim panel and the day-long unlock share this
 // controller. Nothing here creates scene objects; the scene wires every reference.
@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/process_state.h"
 #include "game/menu/menu_ads.h"
+#include "game/state/scene_index.h"
 #include "vehicle/vehicle.h"
 
 int MainMenu::levelNo = 0;
@@ -90,12 +91,12 @@ engine::GameObject* MainMenu::panel(int position) const {
   return self.child(static_cast<std::size_t>(position));
 }
 
-void MainMenu::show_panel(int position, bool on) {
-  if (GameObject* p = panel(position)) p->set_active(on);
+void MainMenu::show_panel(MenuPanel which, bool on) {
+  if (GameObject* p = panel(which)) p->set_active(on);
 }
 
-bool MainMenu::panel_active(int position) const {
-  const GameObject* p = panel(position);
+bool MainMenu::panel_active(MenuPanel which) const {
+  const GameObject* p = panel(which);
   return p && p->active_in_hierarchy();
 }
 
@@ -137,10 +138,10 @@ void MainMenu::Start() {
     show(LiveMenu, true);
     show(carCam, true);
   } else {
-    if (myMode == checkpoint) show_panel(2, true);
-    if (myMode == challenging) show_panel(13, true);
-    show_panel(1, false);
-    show_panel(5, false);
+    if (myMode == checkpoint) show_panel(MenuPanel::CheckpointLevels, true);
+    if (myMode == challenging) show_panel(MenuPanel::ChallengingLevels, true);
+    show_panel(MenuPanel::Main, false);
+    show_panel(MenuPanel::Agreement, false);
     show(mainClip, true);
     show(selectionCam, true);
     show(LiveMenu, false);
@@ -159,10 +160,10 @@ void MainMenu::Update() {
   engine::Engine& eng = engine();
   if (engine::Text* label = totalCoins.get()) label->set_int(eng.prefs().get_int("coins"));
 
-  if (eng.platform().back_key_held() && panel_active(1)) {
+  if (eng.platform().back_key_held() && panel_active(MenuPanel::Main)) {
     play_click();
-    show_panel(3, true);
-    show_panel(1, false);
+    show_panel(MenuPanel::Exit, true);
+    show_panel(MenuPanel::Main, false);
     menu_ads::show_banner_bottom_left_large(eng);
   }
 
@@ -186,8 +187,8 @@ void MainMenu::MenuSelection(std::string_view str) {
     levelNo = level;
     start_coroutine(load_Loading());
   } else if (word == "play") {
-    show_panel(1, false);
-    show_panel(6, true);
+    show_panel(MenuPanel::Main, false);
+    show_panel(MenuPanel::Showroom, true);
     carNumber = 1;
     SelectCar();
     show(selectionCam, true);
@@ -199,34 +200,34 @@ void MainMenu::MenuSelection(std::string_view str) {
     }
   } else if (word == "select") {
     show(RimPanel, false);
-    show_panel(6, false);
-    show_panel(14, true);
+    show_panel(MenuPanel::Showroom, false);
+    show_panel(MenuPanel::ModeSelection, true);
   } else if (word == "backfromcar") {
     show(car1, false);
-    show_panel(6, false);
-    show_panel(1, true);
+    show_panel(MenuPanel::Showroom, false);
+    show_panel(MenuPanel::Main, true);
     show(selectionCam, false);
     show(LiveMenu, true);
     show(carCam, true);
   } else if (word == "backfrommode") {
-    show_panel(6, true);
-    show_panel(14, false);
+    show_panel(MenuPanel::Showroom, true);
+    show_panel(MenuPanel::ModeSelection, false);
   } else if (word == "checkpoint") {
     myMode = checkpoint;
-    show_panel(2, true);
-    show_panel(14, false);
+    show_panel(MenuPanel::CheckpointLevels, true);
+    show_panel(MenuPanel::ModeSelection, false);
   } else if (word == "challenging") {
     myMode = challenging;
-    show_panel(14, false);
-    show_panel(13, true);
+    show_panel(MenuPanel::ModeSelection, false);
+    show_panel(MenuPanel::ChallengingLevels, true);
   } else if (word == "backfromlevel") {
-    show_panel(14, true);
-    show_panel(2, false);
+    show_panel(MenuPanel::ModeSelection, true);
+    show_panel(MenuPanel::CheckpointLevels, false);
   } else if (word == "backfromlevel2") {
-    show_panel(14, true);
-    show_panel(13, false);
+    show_panel(MenuPanel::ModeSelection, true);
+    show_panel(MenuPanel::ChallengingLevels, false);
   } else if (word == "backfromtimer") {
-    show_panel(14, true);
+    show_panel(MenuPanel::ModeSelection, true);
   } else if (word == "timermode") {
     myMode = TimerMode;
     levelNo = 5;
@@ -237,22 +238,22 @@ void MainMenu::MenuSelection(std::string_view str) {
     start_coroutine(load_Loading());
   } else if (word == "free") {
     myMode = free;
-    show_panel(3, false);
+    show_panel(MenuPanel::Exit, false);
     start_coroutine(load_Loading());
   } else if (word == "setting") {
-    show_panel(4, true);
-    show_panel(1, false);
+    show_panel(MenuPanel::Settings, true);
+    show_panel(MenuPanel::Main, false);
     menu_ads::show_banner_bottom_left_large(eng);
   } else if (word == "cont") {
-    show_panel(4, false);
-    show_panel(1, true);
+    show_panel(MenuPanel::Settings, false);
+    show_panel(MenuPanel::Main, true);
     menu_ads::hide_banner_bottom_left_large(eng);
   } else if (word == "tilt") {
-    show_panel(4, false);
-    show_panel(1, true);
+    show_panel(MenuPanel::Settings, false);
+    show_panel(MenuPanel::Main, true);
   } else if (word == "touch" || word == "steer") {
-    show_panel(6, false);
-    show_panel(1, true);
+    show_panel(MenuPanel::Showroom, false);
+    show_panel(MenuPanel::Main, true);
     vehicle::set_control_scheme(word == "touch" ? vehicle::ControlScheme::TouchButtons
                                                 : vehicle::ControlScheme::SteeringWheel);
   } else if (word == "soundon") {
@@ -267,23 +268,23 @@ void MainMenu::MenuSelection(std::string_view str) {
     eng.prefs().set_int("sound", 2);
     show_sound_state(true);
   } else if (word == "exit") {
-    if (panel_active(1)) {
+    if (panel_active(MenuPanel::Main)) {
       play_click();
-      show_panel(3, true);
-      show_panel(1, false);
+      show_panel(MenuPanel::Exit, true);
+      show_panel(MenuPanel::Main, false);
     }
   } else if (word == "yes") {
     eng.platform().quit();
   } else if (word == "no") {
-    show_panel(3, false);
-    show_panel(1, true);
+    show_panel(MenuPanel::Exit, false);
+    show_panel(MenuPanel::Main, true);
     menu_ads::hide_banner_bottom_left_large(eng);
   } else if (word == "agree") {
-    show_panel(1, true);
-    show_panel(5, false);
+    show_panel(MenuPanel::Main, true);
+    show_panel(MenuPanel::Agreement, false);
     show(mainClip, true);
   } else if (word == "missions") {
-    show_panel(5, true);
+    show_panel(MenuPanel::Agreement, true);
   } else if (word == "policy" || word == "rateus" || word == "more") {
     if (eng.platform().reachability() == engine::Reachability::NotReachable) {
       show(noInternet, true);
@@ -297,16 +298,16 @@ void MainMenu::MenuSelection(std::string_view str) {
 
 engine::Task MainMenu::load_Loading() {
   show(loadingAds, true);
-  show_panel(2, false);
-  show_panel(13, false);
-  show_panel(14, false);
-  show_panel(0, true);
+  show_panel(MenuPanel::CheckpointLevels, false);
+  show_panel(MenuPanel::ChallengingLevels, false);
+  show_panel(MenuPanel::ModeSelection, false);
+  show_panel(MenuPanel::Loading, true);
   start_coroutine(loadBanner());
   co_await engine::wait_for_seconds(2.f);
   show(loadingAds, false);
   menu_ads::show_interstitial(engine());
   co_await engine::wait_for_seconds(3.f);
-  engine().load_scene(1);
+  engine().load_scene(game::kLevelSceneIndex);
 }
 
 engine::Task MainMenu::loadBanner() {

@@ -11,6 +11,25 @@
 #include "engine/ui.h"
 #include "game/menu/VehicleData.h"
 
+/// The panels of the menu: the MainMenu object's children, in this order (docs/scenes.md).
+enum class MenuPanel : int {
+  Loading,
+  Main,
+  CheckpointLevels,
+  Exit,
+  Settings,
+  Agreement,
+  Showroom,
+  Rim,
+  DailyReward,
+  FreeCoins,
+  UnlockCar,
+  MoreGames,
+  Credits,
+  ChallengingLevels,
+  ModeSelection,
+};
+
 class MainMenu final : public engine::Behaviour {
  public:
   enum mode { checkpoint = 0, challenging = 1, free = 2, bonus = 3, TimerMode = 4 };
@@ -24,7 +43,8 @@ class MainMenu final : public engine::Behaviour {
   static bool isMenu;
   static engine::Handle<MainMenu> Instance;
 
-  // Scene references (wired by the menu scene). Panels are this object's children by position.
+  // Scene references (wired by the menu scene). Panels are this object's children by position
+  // (MenuPanel).
   engine::Handle<engine::GameObject> car1, car2, car3, car4, car5, car6, car7, car8;
   engine::Handle<engine::GameObject> progress_1, progress_2, progress_3, progress_4, progress_5,
       progress_6, progress_7, progress_8;
@@ -76,10 +96,11 @@ class MainMenu final : public engine::Behaviour {
 
   /// Panel at a fixed child position (nullptr if the scene has fewer children).
   engine::GameObject* panel(int position) const;
+  engine::GameObject* panel(MenuPanel which) const { return panel(static_cast<int>(which)); }
 
  private:
-  void show_panel(int position, bool on);
-  bool panel_active(int position) const;
+  void show_panel(MenuPanel which, bool on);
+  bool panel_active(MenuPanel which) const;
   void play_click();
   void show_sound_state(bool sound_on);
   std::array<const engine::Handle<engine::GameObject>*, 8> cars() const;

@@ -1,9 +1,5 @@
 // The menu scene. MainMenu addresses its panels by child position, so the fifteen children of
-// the MainMenu object are created in a fixed order (see docs/scenes.md for every name):
-//   0 LoadingPanel, 1 MainPanel, 2 CheckpointLevels, 3 ExitPanel, 4 SettingsPanel,
-//   5 AgreementPanel, 6 ShowroomPanel, 7 RimPanel, 8 DailyRewardPanel, 9 FreeCoinsPanel,
-//   10 UnlockCarPanel, 11 MoreGamesPanel, 12 CreditsPanel, 13 ChallengingLevels,
-//   14 ModeSelection.
+// the MainMenu object are created in the order of MenuPanel (see docs/scenes.md for every name).
 // Buttons that send a command word are "btn_" + word; buttons bound to an operation are
 // "btn_" + operation; objects wired to a MainMenu field carry the field's name.
 #include "game/scenes/menu_scene.h"
@@ -195,13 +191,13 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
 
   build_3d(eng, menu);
 
-  // 0: loading panel.
+  // MenuPanel::Loading.
   GameObject& loading = make_panel(menu_go, "LoadingPanel", false, {0.02f, 0.02f, 0.05f, 1.f});
   loading.add_component<Loading2>();
   make_text(loading, "Text", "Loading...", kCentre, {0.f, -90.f}, {600.f, 80.f}, 56.f);
   make_image(loading, "Bar", kButtonColor, kBottom, {0.f, 120.f}, {800.f, 16.f});
 
-  // 1: main panel.
+  // MenuPanel::Main.
   // The main panel is up at every load; on the first one of a process the agreement covers it.
   GameObject& main_panel = make_group(menu_go, "MainPanel", true);
   make_button(main_panel, "btn_play", "PLAY", command(m, "play"), kCentre, {0.f, -40.f},
@@ -234,17 +230,17 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                                   {-200.f, -150.f}, {60.f, 60.f}, "circle")
                            .game_object();
 
-  // 2: checkpoint level list.
+  // MenuPanel::CheckpointLevels.
   GameObject& checkpoint_levels = make_panel(menu_go, "CheckpointLevels", false);
   build_level_list(checkpoint_levels, m, 20, "backfromlevel");
 
-  // 3: exit confirmation.
+  // MenuPanel::Exit: the exit confirmation.
   GameObject& exit_panel = make_panel(menu_go, "ExitPanel", false);
   make_text(exit_panel, "Text", "Leave the game?", kCentre, {0.f, 80.f}, {700.f, 80.f}, 48.f);
   make_button(exit_panel, "btn_yes", "Yes", command(m, "yes"), kCentre, {-150.f, -60.f});
   make_button(exit_panel, "btn_no", "No", command(m, "no"), kCentre, {150.f, -60.f});
 
-  // 4: settings.
+  // MenuPanel::Settings.
   GameObject& settings_panel = make_panel(menu_go, "SettingsPanel", false);
   make_text(settings_panel, "Title", "Settings", kTop, {0.f, -80.f}, {600.f, 80.f}, 48.f);
   make_button(settings_panel, "btn_tilt", "Tilt", command(m, "tilt"), kCentre, {0.f, 40.f});
@@ -265,7 +261,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_button(settings_panel, "btn_steer", "Steering wheel", choose_controls("steer"), kCentre,
               {140.f, 150.f}, {240.f, 64.f});
 
-  // 5: agreement.
+  // MenuPanel::Agreement.
   GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
   make_text(agreement, "Text", "By playing you agree to our terms and privacy policy.", kCentre,
             {0.f, 80.f}, {1000.f, 80.f}, 36.f);
@@ -274,7 +270,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_button(agreement, "btn_agree", "Agree", command(m, "agree"), kCentre, {170.f, -60.f},
               {300.f, 64.f});
 
-  // 6: showroom.
+  // MenuPanel::Showroom.
   GameObject& showroom_panel = make_group(menu_go, "ShowroomPanel", false);
   menu.left = make_button(showroom_panel, "left", "<", operation(m, &MainMenu::CarNumberDecrease),
                           kLeft, {90.f, 0.f}, {100.f, 120.f})
@@ -326,7 +322,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                   kBottomLeft, {140.f, 60.f}, {200.f, 64.f})
           .game_object();
 
-  // 7: rims.
+  // MenuPanel::Rim.
   // A column on the right, so the showroom car stays in view while rims are tried on.
   GameObject& rim_panel = make_panel(menu_go, "RimPanel", false, {0.05f, 0.07f, 0.12f, 0.6f});
   if (auto* rect = rim_panel.get_component<engine::UiRect>()) {
@@ -350,18 +346,18 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                           .game_object();
   menu.RimPanelBack->set_active(false);
 
-  // 8 … 12: panels the controller does not address.
+  // MenuPanel::DailyReward … MenuPanel::Credits: panels the controller does not address.
   make_simple_panel(menu_go, "DailyRewardPanel", "Daily reward");
   make_simple_panel(menu_go, "FreeCoinsPanel", "Free coins");
   make_simple_panel(menu_go, "UnlockCarPanel", "Unlock a car for a day");
   make_simple_panel(menu_go, "MoreGamesPanel", "More games");
   make_simple_panel(menu_go, "CreditsPanel", "Credits");
 
-  // 13: challenging level list.
+  // MenuPanel::ChallengingLevels.
   GameObject& challenging_levels = make_panel(menu_go, "ChallengingLevels", false);
   build_level_list(challenging_levels, m, 10, "backfromlevel2");
 
-  // 14: mode selection.
+  // MenuPanel::ModeSelection.
   GameObject& modes = make_panel(menu_go, "ModeSelection", false);
   make_text(modes, "Title", "Choose a mode", kTop, {0.f, -95.f}, {700.f, 80.f}, 48.f);
   const std::array<std::pair<const char*, const char*>, 5> mode_buttons = {{

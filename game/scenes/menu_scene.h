@@ -1,13 +1,13 @@
-// The menu scene (build index 0), built by code.
+// The menu scene (build index kMenuSceneIndex), built by code.
 #pragma once
+
+#include "game/state/scene_index.h"
 
 namespace engine {
 class Scene;
 }
 
 namespace game {
-
-inline constexpr int kMenuSceneIndex = 0;
 
 struct MenuSceneOptions {
   /// The ad layer's long-lived objects (PelmarAdsManager, AdsManager). Off only in tests that

@@ -1,6 +1,7 @@
 #include "game/state/Loading1.h"
 
 #include "engine/engine.h"
+#include "game/state/scene_index.h"
 
 void Loading1::Start() {
   engine().time().set_time_scale(1.f);
@@ -11,5 +12,5 @@ void Loading1::Start() {
 
 engine::Task Loading1::load() {
   co_await engine::wait_for_seconds(3.f);
-  engine().load_scene(1);
+  engine().load_scene(game::kLevelSceneIndex);
 }

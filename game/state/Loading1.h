@@ -5,7 +5,7 @@
 
 class Loading1 final : public engine::Behaviour {
  public:
-  /// Waits 3 s of game time, then loads the level scene (build index 1).
+  /// Waits 3 s of game time, then loads the level scene (game::kLevelSceneIndex).
   engine::Task load();
   void Start() override;
 };

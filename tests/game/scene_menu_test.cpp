@@ -52,6 +52,31 @@ TEST_F(MenuSceneTest, TheMenuControllerHoldsItsFifteenPanelsInOrder) {
   EXPECT_TRUE(menu->child(0)->get_component<Loading2>());
 }
 
+TEST_F(MenuSceneTest, EachMenuPanelNameAddressesThatPanel) {
+  const std::vector<std::pair<MenuPanel, std::string>> cases = {
+      {MenuPanel::Loading, "LoadingPanel"},
+      {MenuPanel::Main, "MainPanel"},
+      {MenuPanel::CheckpointLevels, "CheckpointLevels"},
+      {MenuPanel::Exit, "ExitPanel"},
+      {MenuPanel::Settings, "SettingsPanel"},
+      {MenuPanel::Agreement, "AgreementPanel"},
+      {MenuPanel::Showroom, "ShowroomPanel"},
+      {MenuPanel::Rim, "RimPanel"},
+      {MenuPanel::DailyReward, "DailyRewardPanel"},
+      {MenuPanel::FreeCoins, "FreeCoinsPanel"},
+      {MenuPanel::UnlockCar, "UnlockCarPanel"},
+      {MenuPanel::MoreGames, "MoreGamesPanel"},
+      {MenuPanel::Credits, "CreditsPanel"},
+      {MenuPanel::ChallengingLevels, "ChallengingLevels"},
+      {MenuPanel::ModeSelection, "ModeSelection"},
+  };
+  for (const auto& [which, name] : cases) {
+    engine::GameObject* p = find("Canvas/MainMenu/" + name);
+    ASSERT_TRUE(p) << name;
+    EXPECT_EQ(MainMenu::Instance->panel(which), p) << name;
+  }
+}
+
 TEST_F(MenuSceneTest, TheFirstMenuOfAProcessGreetsWithTheAgreement) {
   struct Step {
     const char* when;
