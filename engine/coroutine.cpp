@@ -18,8 +18,10 @@ namespace engine {
 
 // --- Task -----------------------------------------------------------------------------------
 
-// A throwing sequence ends there; the frame loop carries on.
+// A throwing sequence ends there; the frame loop carries on, and a waiting parent learns of it
+// through the flag rather than a rethrow.
 void Task::promise_type::unhandled_exception() {
+  failed = true;
   std::string what = "unknown";
   try {
     throw;
@@ -44,8 +46,10 @@ Task::~Task() {
 }
 
 bool Task::ChildAwaiter::await_ready() {
+  if (!task || !*task) return true;
+  unrun = TaskOutcome::Aborted;
   Engine* e = current_engine_or_null();
-  if (!e || !task || !*task) return true;
+  if (!e) return true;
   Engine::Internals& in = e->internals();
   Sequence* parent = in.find_sequence(in.current_sequence);
   if (!parent || parent->dead) {
@@ -65,9 +69,16 @@ bool Task::ChildAwaiter::await_ready() {
 }
 
 void Task::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) {
+  waiter = parent;
   WaitState& w = parent.promise().wait;
   w.kind = WaitState::Kind::Child;
   w.child = id;
+  w.child_outcome = TaskOutcome::Aborted;  // until the child reaches its end
+}
+
+CoroutineId current_coroutine_id() {
+  Engine* e = current_engine_or_null();
+  return e ? CoroutineId{e->internals().current_sequence} : CoroutineId{};
 }
 
 // --- awaitables -----------------------------------------------------------------------------
@@ -184,11 +195,13 @@ void LifecycleAccess::drive(Engine& e, std::uint64_t id) {
     }
     if (h.done()) {
       const std::uint64_t parent = s->parent;
+      const TaskOutcome outcome = h.promise().failed ? TaskOutcome::Failed : TaskOutcome::Succeeded;
       release_frame(*s);
       s->dead = true;
       Sequence* p = in.find_sequence(parent);
       if (p && !p->dead && p->handle && p->handle.promise().wait.kind == WaitState::Kind::Child &&
           p->handle.promise().wait.child == cur) {
+        p->handle.promise().wait.child_outcome = outcome;
         cur = parent;
         continue;
       }
@@ -224,7 +237,7 @@ bool wait_over(Engine::Internals& in, const Time& t, Sequence& s) {
       return later_frame && (!w.predicate || w.predicate());
     case WaitState::Kind::Child: {
       // A child that ended resumes its parent from the runner; one that was stopped from
-      // outside must not leave the parent hanging.
+      // outside must not leave the parent hanging (it resumes with the Aborted outcome).
       Sequence* c = in.find_sequence(w.child);
       return !c || c->dead;
     }

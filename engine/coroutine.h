@@ -10,6 +10,11 @@
 // per frame, after Update, the engine resumes every sequence whose wait is over, in start order.
 // A wait of 0 s resumes on the next frame, never in the same one.
 //
+// A child ends in one of three ways, and `co_await child` tells the parent which: it returned
+// (Succeeded), it threw (Failed: the exception is logged, never rethrown into the parent), or it
+// was stopped from outside while the parent waited (Aborted). When the shared owner goes, parent
+// and child stop together and the parent never resumes.
+//
 // Pitfalls on g++ 12 (measured): no symmetric transfer (a long chain that finishes at once
 // overflows the stack under ASan), and no capturing lambda coroutines: pass state as parameters.
 #pragma once
@@ -23,6 +28,9 @@ namespace engine {
 
 class Behaviour;
 
+/// How an awaited child sequence ended, as its parent sees it.
+enum class TaskOutcome { Succeeded, Failed, Aborted };
+
 /// What a suspended sequence waits for.
 struct WaitState {
   enum class Kind { None, GameTime, RealTime, Frame, Predicate, Child };
@@ -31,6 +39,9 @@ struct WaitState {
   std::uint64_t after_frame = 0;  ///< resume only on a frame later than this
   std::function<bool()> predicate;
   std::uint64_t child = 0;  ///< Child: id of the sequence waited for
+  /// Child: how it ended. Aborted until the child itself reaches its end, so a child stopped
+  /// from outside needs no bookkeeping of its own.
+  TaskOutcome child_outcome = TaskOutcome::Aborted;
 };
 
 /// Return type of a delayed sequence: `Task load() { ...; co_await wait_for_seconds(2); ... }`.
@@ -45,6 +56,7 @@ class Task {
     }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
+    bool failed = false;  ///< ended by an exception
     void return_void() {}
     void unhandled_exception();
   };
@@ -61,15 +73,23 @@ class Task {
   Handle release() { return std::exchange(h_, {}); }
   explicit operator bool() const { return static_cast<bool>(h_); }
 
-  /// Awaiting a Task from inside another sequence runs it as a child of the same owner.
+  /// Awaiting a Task from inside another sequence runs it as a child of the same owner and
+  /// yields how it ended; the parent may ignore that and simply carry on.
   struct ChildAwaiter {
+    explicit ChildAwaiter(Task* t) : task(t) {}
     Task* task;
     std::uint64_t id = 0;
+    Handle waiter;  ///< the parent, once it waits; the child's outcome lands in its promise
+    /// Used when nothing was run: an empty Task counts as done, one that could not be started
+    /// (no engine, not inside a running sequence) as aborted.
+    TaskOutcome unrun = TaskOutcome::Succeeded;
     /// Registers the child (true if there is nothing to run); the engine then runs it at once
     /// from its own loop, so a long chain that finishes at once does not nest on the stack.
     bool await_ready();
     void await_suspend(std::coroutine_handle<promise_type> parent);
-    void await_resume() {}
+    TaskOutcome await_resume() const {
+      return waiter ? waiter.promise().wait.child_outcome : unrun;
+    }
   };
   ChildAwaiter operator co_await() && { return ChildAwaiter{this}; }
 
@@ -113,5 +133,9 @@ struct CoroutineId {
   explicit operator bool() const { return value != 0; }
   friend bool operator==(const CoroutineId&, const CoroutineId&) = default;
 };
+
+/// The sequence executing right now (empty outside one). A child can hand out its own id so
+/// that its owner may stop just that child; the waiting parent then resumes with Aborted.
+CoroutineId current_coroutine_id();
 
 }  // namespace engine

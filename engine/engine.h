@@ -1,19 +1,25 @@
 // The engine context: scenes by build index, the frame loop, and the services.
 //
-// Frame order (Engine::step_frame), the one place it is defined:
+// Frame order (Engine::step_frame), the one place it is defined. First the clocks advance: real
+// time by the frame's delta (a negative or non-finite one counts as 0), game time by that times
+// the time scale. Then:
 //   1. run work posted to the main-thread queue
 //   2. pending scene load: disable and destroy every object not marked to survive, build the new
 //      scene, then Awake + OnEnable of its active objects (parent first)
-//   3. Start of components that are enabled and not started yet
+//   3. Start of components that are enabled and not started yet (up to 4 passes, so components
+//      enabled by a Start start too)
 //   4. fixed steps: scaled time is accumulated and consumed in steps of 1/60 s (at most 5 per
-//      frame): FixedUpdate of every live component, then one physics step, then trigger and
-//      collision callbacks
+//      frame, the excess is dropped); each step runs Start of components enabled since the last
+//      Start pass, then FixedUpdate of every started live component, then one physics step, whose
+//      trigger and collision callbacks run at its end
 //   5. Start of components enabled during 4, then Update
 //   6. delayed sequences whose wait is over, in start order
-//   7. LateUpdate
-//   8. render: per enabled camera in ascending depth (screen cameras only), OnWillRenderObject of
-//      every visible renderer's components with that camera current, then draw; then the interface
-//   9. objects destroyed during the frame are removed (OnDisable, OnDestroy, children first)
+//   7. LateUpdate, then the audio back-end gets the global volume and pause
+//   8. render (unless switched off): per enabled camera in ascending depth (screen cameras only),
+//      OnWillRenderObject of every visible renderer's components with that camera current, then
+//      draw; then the interface
+//   9. objects destroyed during the frame are removed (OnDisable, OnDestroy, children first),
+//      then those that these hooks destroyed (up to 16 passes)
 //  10. frame counter + 1
 // Lists are walked over a snapshot, so components may add, remove, activate and destroy objects
 // from any hook.

@@ -1,9 +1,10 @@
-// Delayed sequences: start at once, game-time and real-time waits, frames, predicates, children,
-// stopping with the owner, and long chains.
+// Delayed sequences: start at once, game-time and real-time waits, frames, predicates, children
+// and what their parents see of how they ended, stopping with the owner, and long chains.
 #include "engine/coroutine.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "engine/engine.h"
@@ -362,5 +363,108 @@ TEST_F(CoroutineTest, ExceptionEndsTheSequenceWithAnErrorLine) {
   engine.step_frame(kFrame);
   EXPECT_EQ(p.step, 1);
 }
+
+}  // namespace
+
+namespace {
+
+enum class ChildEnd { ReturnsAtOnce, Returns, ThrowsAtOnce, Throws, StoppedById };
+
+Task child_ending(ChildEnd how, CoroutineId* self) {
+  *self = current_coroutine_id();
+  if (how == ChildEnd::ThrowsAtOnce) throw std::runtime_error("child broke");
+  if (how == ChildEnd::ReturnsAtOnce) co_return;
+  co_await next_frame();
+  if (how == ChildEnd::Throws) throw std::runtime_error("child broke");
+  if (how == ChildEnd::StoppedById) co_await wait_for_seconds(100.f);  // stopped long before
+}
+
+Task parent_reading(ChildEnd how, CoroutineId* child, std::optional<TaskOutcome>* seen) {
+  *seen = co_await child_ending(how, child);
+}
+
+Task parent_ignoring(ChildEnd how, CoroutineId* child, bool* continued) {
+  co_await child_ending(how, child);
+  *continued = true;
+}
+
+struct OutcomeCase {
+  const char* name;
+  ChildEnd how;
+  TaskOutcome expected;
+  bool at_once;  ///< the parent continues inside start_coroutine
+  friend void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChildOutcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(ChildOutcome, ParentSeesHowTheChildEndedAndContinuesWhenItIgnoresIt) {
+  const OutcomeCase& c = GetParam();
+  Engine engine;
+  Runner& runner = engine.create_object("R").add_component<Runner>();
+  CoroutineId read_child, ignore_child;
+  std::optional<TaskOutcome> seen;
+  bool continued = false;
+  runner.start_coroutine(parent_reading(c.how, &read_child, &seen));
+  runner.start_coroutine(parent_ignoring(c.how, &ignore_child, &continued));
+  ASSERT_TRUE(read_child);
+  ASSERT_TRUE(ignore_child);
+  EXPECT_NE(read_child, ignore_child);
+  if (c.how == ChildEnd::StoppedById) {
+    runner.stop_coroutine(read_child);
+    runner.stop_coroutine(ignore_child);
+  }
+  EXPECT_EQ(seen.has_value(), c.at_once);
+  EXPECT_EQ(continued, c.at_once);
+  for (int i = 0; i < 3; ++i) engine.step_frame(kFrame);
+  EXPECT_EQ(seen, c.expected);
+  EXPECT_TRUE(continued);
+  const bool throws = c.how == ChildEnd::Throws || c.how == ChildEnd::ThrowsAtOnce;
+  // Logged once per failing child, never passed on to the parent as a second failure.
+  EXPECT_EQ(engine.log().count("exception: child broke"), throws ? 2u : 0u);
+  EXPECT_EQ(engine.log().count("exception"), throws ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ChildOutcome,
+    ::testing::Values(
+        OutcomeCase{"returns_at_once", ChildEnd::ReturnsAtOnce, TaskOutcome::Succeeded, true},
+        OutcomeCase{"returns_after_a_frame", ChildEnd::Returns, TaskOutcome::Succeeded, false},
+        OutcomeCase{"throws_at_once", ChildEnd::ThrowsAtOnce, TaskOutcome::Failed, true},
+        OutcomeCase{"throws_after_a_frame", ChildEnd::Throws, TaskOutcome::Failed, false},
+        OutcomeCase{"stopped_by_id", ChildEnd::StoppedById, TaskOutcome::Aborted, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Task three_children(std::vector<TaskOutcome>* seen, CoroutineId* stoppable) {
+  CoroutineId ignored;
+  seen->push_back(co_await child_ending(ChildEnd::Returns, &ignored));
+  seen->push_back(co_await child_ending(ChildEnd::StoppedById, stoppable));
+  seen->push_back(co_await child_ending(ChildEnd::Throws, &ignored));
+  seen->push_back(co_await child_ending(ChildEnd::ReturnsAtOnce, &ignored));
+}
+
+TEST_F(CoroutineTest, EachAwaitReportsItsOwnChildNotAnEarlierOne) {
+  std::vector<TaskOutcome> seen;
+  CoroutineId second;
+  runner.start_coroutine(three_children(&seen, &second));
+  for (int i = 0; i < 3 && !second; ++i) engine.step_frame(kFrame);
+  ASSERT_TRUE(second);
+  runner.stop_coroutine(second);
+  for (int i = 0; i < 5; ++i) engine.step_frame(kFrame);
+  EXPECT_EQ(seen, (std::vector<TaskOutcome>{TaskOutcome::Succeeded, TaskOutcome::Aborted,
+                                            TaskOutcome::Failed, TaskOutcome::Succeeded}));
+}
+
+TEST_F(CoroutineTest, ParentWaitingOnAChildStopsWithTheirOwnerAndNeverResumes) {
+  CoroutineId child;
+  std::optional<TaskOutcome> seen;
+  EXPECT_TRUE(runner.start_coroutine(parent_reading(ChildEnd::Returns, &child, &seen)));
+  obj.set_active(false);
+  obj.set_active(true);
+  for (int i = 0; i < 5; ++i) engine.step_frame(kFrame);
+  EXPECT_FALSE(seen.has_value());
+}
+
+TEST_F(CoroutineTest, NoCurrentSequenceOutsideOne) { EXPECT_FALSE(current_coroutine_id()); }
 
 }  // namespace

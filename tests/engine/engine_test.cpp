@@ -1,4 +1,5 @@
-// Lifecycle order, scenes, deferred load and destroy, survivors, fixed steps.
+// Lifecycle order, the whole frame order, scenes, deferred load and destroy, survivors, and
+// fixed steps.
 #include "engine/engine.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +433,106 @@ TEST_F(EngineTest, CurrentEngineIsTheOneSteppingTheFrame) {
   r.on_update = [&] { seen = &current_engine(); };
   engine.step_frame(kFrame);
   EXPECT_EQ(seen, &engine);
+}
+
+// Back-ends that note in the call list when the frame reaches them.
+class NotingAudio : public AudioBackend {
+ public:
+  explicit NotingAudio(Calls* calls) : calls_(calls) {}
+  void play(const AudioSource&) override {}
+  void stop(const AudioSource&) override {}
+  void set_global(float, bool) override { calls_->push_back("audio"); }
+
+ private:
+  Calls* calls_;
+};
+
+class NotingRender : public RenderBackend {
+ public:
+  explicit NotingRender(Calls* calls) : calls_(calls) {}
+  glm::ivec2 screen_size() const override { return {1280, 720}; }
+  void begin_frame() override { calls_->push_back("render begin"); }
+  void draw_camera(const Camera& camera, const std::vector<DrawItem>&, const std::vector<Light*>&,
+                   const RenderSettings&) override {
+    calls_->push_back("draw " + camera.name());
+  }
+  void end_frame() override { calls_->push_back("interface"); }
+
+ private:
+  Calls* calls_;
+};
+
+class FixedHookRecorder : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void FixedUpdate() override {
+    Recorder::FixedUpdate();
+    if (auto f = on_fixed_update) f();
+  }
+  std::function<void()> on_fixed_update;
+};
+
+class SequenceOwner : public Behaviour {};
+
+Task note_then_destroy(Calls* calls, Engine* engine, Handle<GameObject>* doomed) {
+  co_await wait_for_seconds(0.f);
+  calls->push_back("sequence");
+  if (GameObject* o = doomed->get()) engine->destroy(*o);
+}
+
+// One frame through every step of the order documented in engine.h: posted work, the deferred
+// scene load, Start, two fixed steps with a Start pass before each, Start then Update, sequences,
+// LateUpdate, the audio sync, render, deferred destroys.
+TEST(FrameOrder, OneFrameRunsEveryStepInTheDocumentedOrder) {
+  Calls calls;  // the back-ends and the list outlive the engine
+  NotingAudio audio(&calls);
+  NotingRender render(&calls);
+  Engine engine;
+  engine.audio().set_backend(&audio);
+  engine.set_render_backend(&render);
+
+  GameObject& keeper = engine.create_object("Keeper");
+  auto& owner = keeper.add_component<SequenceOwner>();
+  engine.dont_destroy_on_load(keeper);
+  Handle<GameObject> doomed;
+  int fixed_steps = 0;
+  engine.register_scene(0, [&](Scene&) {
+    GameObject& a = engine.create_object("A");
+    a.add_component<MeshRenderer>().mesh = plane_mesh();
+    auto& rec = a.add_component<FixedHookRecorder>(&calls, "A");
+    rec.on_fixed_update = [&] {
+      // A component enabled in the first fixed step, one in the second.
+      if (fixed_steps == 2) return;
+      GameObject& o = engine.create_object(fixed_steps == 0 ? "N" : "M");
+      o.add_component<Recorder>(&calls, o.name());
+      if (fixed_steps == 0) doomed = o;
+      ++fixed_steps;
+    };
+    engine.create_object("Cam").add_component<Camera>();
+  });
+  engine.step_frame(kFrame);
+  calls.clear();
+
+  engine.main_thread().post([&] { calls.push_back("posted"); });
+  engine.load_scene(0);
+  owner.start_coroutine(note_then_destroy(&calls, &engine, &doomed));
+  engine.step_frame(2.f / 60.f);  // two fixed steps
+  Calls expected;
+  auto then = [&expected](std::initializer_list<const char*> step) {
+    expected.insert(expected.end(), step.begin(), step.end());
+  };
+  then({"posted"});                                  // posted work
+  then({"A:Awake", "A:OnEnable"});                   // the scene load
+  then({"A:Start"});                                 // Start
+  then({"A:FixedUpdate", "N:Awake", "N:OnEnable"});  // fixed step 1 (A enables N)
+  then({"N:Start", "A:FixedUpdate", "M:Awake", "M:OnEnable", "N:FixedUpdate"});  // fixed step 2
+  then({"M:Start", "A:Update", "N:Update", "M:Update"});                         // Start, Update
+  then({"sequence"});                                      // delayed sequences (destroys N)
+  then({"A:LateUpdate", "N:LateUpdate", "M:LateUpdate"});  // LateUpdate
+  then({"audio"});                                         // audio sync
+  then({"render begin", "A:WillRender", "draw Cam", "interface"});  // render
+  then({"N:OnDisable", "N:OnDestroy"});                             // deferred destroys
+  EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
