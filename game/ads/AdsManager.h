@@ -20,6 +20,11 @@ class AdsManager final : public engine::Behaviour {
   static AdsManager* Instance(engine::Engine& engine);
   /// The same on the engine running the current frame.
   static AdsManager* Instance();
+  /// Runs one operation on Instance(engine); nothing when there is no AdsManager (scenes
+  /// without ads).
+  static void Call(engine::Engine& engine, void (AdsManager::*operation)()) {
+    if (AdsManager* ads = Instance(engine)) (ads->*operation)();
+  }
 
   void ShowBannerTopLeft();
   void ShowBannerTopRight();

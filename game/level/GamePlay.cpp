@@ -4,14 +4,16 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "game/ads/AdsManager.h"
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
 #include "game/state/scene_index.h"
 #include "game/state/settings.h"
-#include "game/track/level_ads.h"
 #include "game/track/level_util.h"
+#include "sdk/mediation.h"
+#include "sdk/services.h"
 
 using level_util::set_shown;
 
@@ -76,7 +78,10 @@ void GamePlay::Start() {
     eng.audio().set_volume(0.f);
 
   apply_control_layout(prefs.get_int("control") == 1);
-  level_ads::level_start_banners(eng);
+  AdsManager::Call(eng, &AdsManager::HideBannerTopRight);
+  AdsManager::Call(eng, &AdsManager::HideBannerTopLeft);
+  AdsManager::Call(eng, &AdsManager::HideBannerBottomLeftLarge);
+  AdsManager::Call(eng, &AdsManager::ShowBannerSmart);
 }
 
 void GamePlay::click() {
@@ -101,7 +106,7 @@ engine::Task GamePlay::loadPause() {
   click();
   engine().time().set_time_scale(0.f);
   set_shown(pausePanel, true);
-  level_ads::interstitial(engine());
+  AdsManager::Call(engine(), &AdsManager::GamePlay);
 }
 
 void GamePlay::Resume() {
@@ -189,9 +194,9 @@ void GamePlay::LevelFail() {
 
 engine::Task GamePlay::result_panel_ads() {
   co_await engine::next_frame();
-  level_ads::load_rewarded(engine());
+  sdk::services(engine()).mediation.load_rewarded();
   co_await engine::wait_for_seconds(0.2f);
-  level_ads::interstitial(engine());
+  AdsManager::Call(engine(), &AdsManager::GamePlay);
 }
 
 engine::Task GamePlay::loadFail() {

@@ -14,8 +14,11 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
-#include "game/menu/menu_ads.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/PelmarAdsManager.h"
 #include "game/state/scene_index.h"
+#include "sdk/remote_config.h"
+#include "sdk/services.h"
 #include "vehicle/vehicle.h"
 
 int MainMenu::levelNo = 0;
@@ -150,9 +153,9 @@ void MainMenu::Start() {
 
   if (isMenu) {
     isMenu = false;
-    menu_ads::hide_banner_smart(eng);
-    menu_ads::show_banner_top_left(eng);
-    menu_ads::show_banner_top_right(eng);
+    AdsManager::Call(eng, &AdsManager::HideBannerSmart);
+    AdsManager::Call(eng, &AdsManager::ShowBannerTopLeft);
+    AdsManager::Call(eng, &AdsManager::ShowBannerTopRight);
   }
 }
 
@@ -164,7 +167,7 @@ void MainMenu::Update() {
     play_click();
     show_panel(MenuPanel::Exit, true);
     show_panel(MenuPanel::Main, false);
-    menu_ads::show_banner_bottom_left_large(eng);
+    AdsManager::Call(eng, &AdsManager::ShowBannerBottomLeftLarge);
   }
 
   if (const GameObject* mid = MidPoint.get()) {
@@ -194,9 +197,12 @@ void MainMenu::MenuSelection(std::string_view str) {
     show(selectionCam, true);
     show(LiveMenu, false);
     show(carCam, false);
-    if (menu_ads::play_interstitial_enabled(eng)) {
+    if (sdk::services(eng).remote_config.get_bool("TLX572_play_interstitial")) {
       eng.log().info("9999999999999");
-      if (menu_ads::show_pelmar_interstitial(eng)) eng.log().info("8888888888888");
+      if (PelmarAdsManager* ads = PelmarAdsManager::instance.get()) {
+        ads->showInterstitialAd();
+        eng.log().info("8888888888888");
+      }
     }
   } else if (word == "select") {
     show(RimPanel, false);
@@ -243,11 +249,11 @@ void MainMenu::MenuSelection(std::string_view str) {
   } else if (word == "setting") {
     show_panel(MenuPanel::Settings, true);
     show_panel(MenuPanel::Main, false);
-    menu_ads::show_banner_bottom_left_large(eng);
+    AdsManager::Call(eng, &AdsManager::ShowBannerBottomLeftLarge);
   } else if (word == "cont") {
     show_panel(MenuPanel::Settings, false);
     show_panel(MenuPanel::Main, true);
-    menu_ads::hide_banner_bottom_left_large(eng);
+    AdsManager::Call(eng, &AdsManager::HideBannerBottomLeftLarge);
   } else if (word == "tilt") {
     show_panel(MenuPanel::Settings, false);
     show_panel(MenuPanel::Main, true);
@@ -278,7 +284,7 @@ void MainMenu::MenuSelection(std::string_view str) {
   } else if (word == "no") {
     show_panel(MenuPanel::Exit, false);
     show_panel(MenuPanel::Main, true);
-    menu_ads::hide_banner_bottom_left_large(eng);
+    AdsManager::Call(eng, &AdsManager::HideBannerBottomLeftLarge);
   } else if (word == "agree") {
     show_panel(MenuPanel::Main, true);
     show_panel(MenuPanel::Agreement, false);
@@ -305,14 +311,14 @@ engine::Task MainMenu::load_Loading() {
   start_coroutine(loadBanner());
   co_await engine::wait_for_seconds(2.f);
   show(loadingAds, false);
-  menu_ads::show_interstitial(engine());
+  AdsManager::Call(engine(), &AdsManager::ShowInterstitial);
   co_await engine::wait_for_seconds(3.f);
   engine().load_scene(game::kLevelSceneIndex);
 }
 
 engine::Task MainMenu::loadBanner() {
   co_await engine::wait_for_seconds(0.f);
-  menu_ads::show_banner_bottom_left_large(engine());
+  AdsManager::Call(engine(), &AdsManager::ShowBannerBottomLeftLarge);
 }
 
 std::array<const engine::Handle<engine::GameObject>*, 8> MainMenu::cars() const {
