@@ -21,28 +21,19 @@
 #include "game/level/PlayerScript.h"
 #include "game/menu/MainMenu.h"
 #include "sdk/sandbox_ledger.h"
+#include "tests/game/built_scene_fixture.h"
 #include "tests/game/scene_fixture.h"
 
 namespace level_test {
 
 using engine::GameObject;
 
-class LevelFixture : public ::testing::Test {
+class LevelFixture : public game_test::BuiltSceneFixture {
  protected:
-  static constexpr float kFrame = 1.f / 60.f;
-
   void SetUp() override {
-    engine::reset_process_state();
+    BuiltSceneFixture::SetUp();
     MainMenu::soundNo = 1;
     prefs_.set_int("uiTutorialShown", 1);  // most tests start past the first-run tutorial
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->set_prefs(&prefs_);
-    engine_->register_scene(0, [](engine::Scene&) {});
-    engine_->register_scene(1, [this](engine::Scene& s) { build(s); });
-  }
-  void TearDown() override {
-    engine_.reset();
-    engine::reset_process_state();
   }
 
   /// Loads the level scene for a level number and mode and runs its first frame.
@@ -53,7 +44,7 @@ class LevelFixture : public ::testing::Test {
     frames(1);
   }
 
-  virtual void build(engine::Scene& scene) {
+  void build(engine::Scene& scene) override {
     engine::Engine& eng = scene.engine();
     GameObject& ls = eng.create_object("LevelSeletion");
     ls.add_component<LevelSeletion>();
@@ -141,9 +132,6 @@ class LevelFixture : public ::testing::Test {
     return c;
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->step_frame(kFrame);
-  }
   /// Whole frames until `seconds` of real time have passed.
   void run_for(float seconds) {
     const double until = engine_->time().unscaled_time() + seconds - 1e-6;
@@ -164,8 +152,6 @@ class LevelFixture : public ::testing::Test {
   GamePlay& gp() { return *GamePlay::Instance.get(); }
   PlayerScript& player() { return *find("Car")->get_component<PlayerScript>(); }
   float time_scale() { return engine_->time().time_scale(); }
-  engine::MemorySaveStore prefs_;
-  std::unique_ptr<engine::Engine> engine_;
   glm::vec3 car_start_{0.f, 0.6f, 0.f};
 };
 

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/CameraChange.h"
 #include "game/level/CarSelection.h"
 #include "game/menu/MainMenu.h"
+#include "tests/game/built_scene_fixture.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
 
@@ -21,20 +20,9 @@ namespace {
 using engine::GameObject;
 using engine::Handle;
 
-class CarSelectionTest : public ::testing::Test {
+class CarSelectionTest : public game_test::BuiltSceneFixture {
  protected:
-  void SetUp() override {
-    engine::reset_process_state();
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->set_prefs(&prefs_);
-    engine_->register_scene(1, [this](engine::Scene& s) { build(s); });
-  }
-  void TearDown() override {
-    engine_.reset();
-    engine::reset_process_state();
-  }
-
-  void build(engine::Scene& s) {
+  void build(engine::Scene& s) override {
     engine::Engine& e = s.engine();
     auto& cam = e.create_object("MainCamera");
     cam.add_component<engine::Camera>();
@@ -78,7 +66,7 @@ class CarSelectionTest : public ::testing::Test {
   void load(int car_number) {
     MainMenu::carNumber = car_number;
     engine_->load_scene_now(1);
-    engine_->step_frame(1.f / 60.f);
+    frames(1);
   }
   std::string active_cars() const {
     std::string s;
@@ -89,8 +77,6 @@ class CarSelectionTest : public ::testing::Test {
     return cars_[car_number - 1]->get_component<vehicle::CarController>();
   }
 
-  engine::MemorySaveStore prefs_;
-  std::unique_ptr<engine::Engine> engine_;
   std::array<Handle<GameObject>, 8> cars_;
   std::array<Handle<CameraChange>, 8> switchers_;
   Handle<vehicle::ChaseCamera> chase_;

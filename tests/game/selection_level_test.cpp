@@ -8,30 +8,17 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "tests/game/built_scene_fixture.h"
 
 namespace {
 
-class LevelSelectionTest : public ::testing::Test {
+class LevelSelectionTest : public game_test::BuiltSceneFixture {
  protected:
-  void SetUp() override {
-    engine::reset_process_state();
-    engine_ = std::make_unique<engine::Engine>();
-    engine_->set_prefs(&prefs_);
-    engine_->register_scene(0, [](engine::Scene&) {});
-    engine_->register_scene(1, [this](engine::Scene& s) { build(s); });
-  }
-  void TearDown() override {
-    engine_.reset();
-    engine::reset_process_state();
-  }
-
-  void build(engine::Scene& s) {
+  void build(engine::Scene& s) override {
     engine::Engine& e = s.engine();
     levels_.clear();
     auto& root = e.create_object("Levels");
@@ -61,7 +48,7 @@ class LevelSelectionTest : public ::testing::Test {
 
   void load_level_scene() {
     engine_->load_scene(1);
-    engine_->step_frame(1.f / 60.f);
+    frames(1);
   }
 
   // Indices of the active level entries.
@@ -72,8 +59,6 @@ class LevelSelectionTest : public ::testing::Test {
     return out;
   }
 
-  engine::MemorySaveStore prefs_;
-  std::unique_ptr<engine::Engine> engine_;
   std::vector<engine::Handle<engine::GameObject>> levels_;
   engine::Handle<engine::GameObject> timer_, bonus_, text_;
   std::shared_ptr<engine::Material> skies_[4];
