@@ -24,6 +24,7 @@ void SandboxLedger::clear() {
   counts_.fill(0);
   fill = true;
   auto_complete = true;
+  reward_amount = 1;
   server_values.clear();
   fetch_outcome = FetchOutcome::Ok;
 }

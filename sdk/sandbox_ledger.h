@@ -43,6 +43,8 @@ class SandboxLedger {
   // Mediation steering: fill = loads succeed; auto_complete = loads finish on their own.
   bool fill = true;
   bool auto_complete = true;
+  /// The reward amount later rewarded placements carry (the sandbox's default is 1).
+  int reward_amount = 1;
 
   // Remote-config steering: the values the server hands out and how fetches end.
   std::map<std::string, std::string, std::less<>> server_values;

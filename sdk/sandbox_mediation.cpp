@@ -238,7 +238,8 @@ void SandboxMediation::rewarded_end(unsigned gen, bool watched) {
   if (watched) {
     emit(&MediationEvents::rewarded_ended);
     emit(&MediationEvents::rewarded_rewarded,
-         std::optional<Placement>(Placement{rewarded_placement_, kRewardName, kRewardAmount}));
+         std::optional<Placement>(
+             Placement{rewarded_placement_, kRewardName, ledger_.reward_amount}));
   }
   emit(&MediationEvents::rewarded_closed);
 }

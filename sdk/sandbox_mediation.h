@@ -29,7 +29,7 @@ class SandboxMediation final : public MediationSdk {
   static constexpr double kShowSeconds = 3.0;
   static constexpr const char* kDefaultPlacement = "DefaultRewardedVideo";
   static constexpr const char* kRewardName = "coins";
-  static constexpr int kRewardAmount = 1;
+  static constexpr int kRewardAmount = 1;  ///< carried by placements unless steered
 
   /// `ledger` (steering and call counts) must outlive the sandbox.
   SandboxMediation(SandboxHost host, SandboxLedger& ledger);

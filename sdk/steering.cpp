@@ -1,5 +1,7 @@
 #include "sdk/steering.h"
 
+#include <charconv>
+#include <optional>
 #include <utility>
 
 #include "sdk/sandbox_ledger.h"
@@ -19,6 +21,14 @@ bool on_off(const std::vector<std::string>& args, bool& out, std::string& error)
   return false;
 }
 
+std::optional<int> parse_amount(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
+  return value;
+}
+
 bool no_args(const std::vector<std::string>& args, std::string& error) {
   if (args.empty()) return true;
   error = "takes no arguments";
@@ -30,6 +40,15 @@ bool steer_mediation(Sandboxes& sandboxes, std::string_view event,
   SandboxLedger& ledger = sandboxes.ledger();
   if (event == "fill") return on_off(args, ledger.fill, error);
   if (event == "auto") return on_off(args, ledger.auto_complete, error);
+  if (event == "reward-amount") {
+    if (args.size() == 1)
+      if (auto n = parse_amount(args[0])) {
+        ledger.reward_amount = *n;
+        return true;
+      }
+    error = "expected a whole number of 0 or more";
+    return false;
+  }
 
   using Action = bool (SandboxMediation::*)(bool, std::string&);
   struct Row {

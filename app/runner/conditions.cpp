@@ -102,6 +102,12 @@ Evaluation evaluate(const Condition& c, Session& session) {
       if (n < 0) return unresolved("the mediation SDK does not count '" + c.key + "'");
       return result(n == c.number, "ads " + c.key + " " + std::to_string(n));
     }
+    case ConditionKind::Url: {
+      long n = 0;
+      for (const std::string& url : session.opened_urls())
+        n += url.find(c.key) != std::string::npos;
+      return result(n == c.number, "url " + quote(c.key) + " " + std::to_string(n));
+    }
     case ConditionKind::Analytics: {
       const std::size_t n = session.analytics_count(c.key);
       return result(static_cast<long>(n) == c.number,

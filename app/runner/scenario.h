@@ -22,6 +22,7 @@ enum class ConditionKind {
   NoLog,      ///< no-log "TEXT"
   Ads,        ///< ads CALL N
   Analytics,  ///< analytics "NAME" N
+  Url,        ///< url "TEXT" N
 };
 
 struct Condition {

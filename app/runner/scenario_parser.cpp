@@ -194,6 +194,12 @@ bool parse_condition(const std::vector<Token>& toks, std::size_t from, std::size
     c.key = toks[from + 1].text;
     return parse_count(toks[from + 2], c.number, err, "event count");
   }
+  if (w == "url") {
+    c.kind = ConditionKind::Url;
+    if (!args(2, "url \"TEXT\" N")) return false;
+    c.key = toks[from + 1].text;
+    return parse_count(toks[from + 2], c.number, err, "count");
+  }
   err = "unknown condition '" + w + "'";
   return false;
 }

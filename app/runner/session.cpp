@@ -32,6 +32,8 @@ void Session::launch() {
 void Session::shutdown() {
   if (!engine_) return;
   for (auto& [name, count] : carried_analytics_) count += engine_->analytics().custom_count(name);
+  const auto& urls = engine_->platform().opened_urls();
+  carried_urls_.insert(carried_urls_.end(), urls.begin(), urls.end());
   if (options_.frontend) options_.frontend->detach(*engine_);
   engine_.reset();
   sandboxes_.reset();
@@ -65,6 +67,15 @@ std::size_t Session::analytics_count(std::string_view name) const {
   for (const auto& [carried_name, count] : carried_analytics_)
     if (carried_name == name) n += count;
   return n;
+}
+
+std::vector<std::string> Session::opened_urls() const {
+  std::vector<std::string> all = carried_urls_;
+  if (engine_) {
+    const auto& urls = engine_->platform().opened_urls();
+    all.insert(all.end(), urls.begin(), urls.end());
+  }
+  return all;
 }
 
 void Session::move_clock(long seconds) {

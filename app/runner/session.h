@@ -58,6 +58,9 @@ class Session {
   /// names passed to track_analytics before a relaunch).
   std::size_t analytics_count(std::string_view name) const;
   void track_analytics(const std::vector<std::string>& names);
+  /// Every address the game asked the platform to open since the session began, across
+  /// relaunches, in order.
+  std::vector<std::string> opened_urls() const;
 
   /// The device wall clock and network, which outlive the process.
   void move_clock(long seconds);
@@ -74,6 +77,7 @@ class Session {
   std::unique_ptr<sdk::Sandboxes> sandboxes_;  ///< destroyed after the engine
   std::vector<std::string> log_lines_;
   std::vector<std::pair<std::string, std::size_t>> carried_analytics_;
+  std::vector<std::string> carried_urls_;  ///< opened by the launches before this one
   long clock_offset_ = 0;
   bool network_ = true;
 };

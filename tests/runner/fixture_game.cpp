@@ -41,6 +41,7 @@ void build_menu(engine::Scene& scene) {
   add_button(play).on_click.push_back([eng] {
     eng->prefs().set_int("clicks", eng->prefs().get_int("clicks") + 1);
     eng->log().info("clicked");
+    eng->platform().open_url("https://example.com/clicked");
   });
   auto& locked = e.create_object("Locked", &menu);
   add_button(locked).interactable = false;

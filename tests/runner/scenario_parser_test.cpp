@@ -121,6 +121,7 @@ TEST(ParseScript, Conditions) {
       {"expect ads show_interstitial 2", ConditionKind::Ads, "show_interstitial", "", 2},
       {"expect analytics \"Levels_complete_3\" 1", ConditionKind::Analytics, "Levels_complete_3",
        "", 1},
+      {"expect url \"id=com.example\" 2", ConditionKind::Url, "id=com.example", "", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

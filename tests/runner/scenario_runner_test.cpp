@@ -148,6 +148,9 @@ TEST_F(ScenarioTest, RelaunchKeepsTheStoreAndCountsAcrossProcesses) {
                 "expect log \"clicked\"\n"
                 "expect analytics \"boot\" 2\n"
                 "expect ads init 2\n"
+                "expect url \"example.com/clicked\" 1\n"
+                "expect url \"example.com\" 1\n"
+                "expect url \"elsewhere\" 0\n"
                 "expect no-log \"never written\"\n"),
             0)
       << out_.str();

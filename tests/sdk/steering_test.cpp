@@ -87,6 +87,8 @@ TEST_F(SteeringTest, MalformedOrPointlessCommandsFailWithAReason) {
       {"mediation", "rewarded-ready", {}, "no rewarded load pending"},
       {"mediation", "rewarded-complete", {}, "no rewarded video showing"},
       {"mediation", "rewarded-close", {}, "no rewarded video showing"},
+      {"mediation", "reward-amount", {"-3"}, "expected a whole number"},
+      {"mediation", "reward-amount", {"12x"}, "expected a whole number"},
       {"remoteconfig", "set", {"KEY"}, "expected KEY VALUE"},
       {"remoteconfig", "fetch", {"maybe"}, "expected ok, fail or throttle"},
   };
@@ -157,6 +159,30 @@ TEST_F(SteeringTest, SandboxesTickOnASurvivingObjectAndCountAcrossRelaunches) {
   EXPECT_EQ(sdk::call_count(ledger_, "init"), 2);
   EXPECT_EQ(sdk::call_count(ledger_, "load_banner"), 1);
   EXPECT_EQ(sdk::call_count(ledger_, "show_banner"), -1);
+}
+
+TEST_F(SteeringTest, RewardAmountIsCarriedByLaterPlacements) {
+  install();
+  engine_->load_scene_now(0);
+  sdk::MediationSdk& m = sdk::services(*engine_).mediation;
+  auto events = std::make_shared<sdk::MediationEvents>();
+  std::vector<int> amounts;
+  events->rewarded_rewarded = [&](std::optional<sdk::Placement> p) {
+    amounts.push_back(p ? p->reward_amount : -1);
+  };
+  m.add_listener(events);
+  for (const char* amount : {"", "30", "0"}) {
+    if (*amount) {
+      ASSERT_TRUE(steer("mediation", "reward-amount", {amount})) << error_;
+    }
+    m.load_rewarded();
+    run(2.0);
+    m.show_rewarded("MENU");
+    run(0.1);
+    ASSERT_TRUE(steer("mediation", "rewarded-complete")) << error_;
+    run(0.1);
+  }
+  EXPECT_EQ(amounts, (std::vector<int>{1, 30, 0}));
 }
 
 TEST_F(SteeringTest, RemoteConfigFetchFollowsTheSteeredServer) {
