@@ -229,7 +229,14 @@ void SandboxMediation::show_rewarded(const std::string& placement) {
     emit(&MediationEvents::rewarded_availability_changed, false);
     emit(&MediationEvents::rewarded_started);
   });
+  rewarded_ends_at_ = calls_.now() + kShowSeconds;
   calls_.add(kShowSeconds, [this, gen] { rewarded_end(gen, true); });
+}
+
+double SandboxMediation::rewarded_seconds_left() const {
+  if (!rewarded_showing_) return 0.0;
+  const double left = rewarded_ends_at_ - calls_.now();
+  return left > 0.0 ? left : 0.0;
 }
 
 void SandboxMediation::rewarded_end(unsigned gen, bool watched) {

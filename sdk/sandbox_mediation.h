@@ -57,6 +57,8 @@ class SandboxMediation final : public MediationSdk {
   bool banner_loaded() const { return banner_ == LoadState::Ready; }
   bool interstitial_showing() const { return interstitial_showing_; }
   bool rewarded_showing() const { return rewarded_showing_; }
+  /// Seconds until the showing video has been watched to the end (0 when none is showing).
+  double rewarded_seconds_left() const;
   bool initialised() const { return initialised_; }
   const std::string& app_key() const { return app_key_; }
   const std::vector<std::string>& formats() const { return formats_; }
@@ -116,6 +118,7 @@ class SandboxMediation final : public MediationSdk {
   unsigned rewarded_gen_ = 0;
   bool rewarded_showing_ = false;
   unsigned rewarded_show_gen_ = 0;
+  double rewarded_ends_at_ = 0.0;
   std::string rewarded_placement_;
 };
 

@@ -1,6 +1,8 @@
 #include "app/desktop/ad_overlay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "sdk/sandbox_mediation.h"
@@ -66,22 +68,25 @@ void AdOverlay::paint(UiPainter& p, glm::ivec2 s) {
   p.rect({close.x + close.z * 0.2f, close.y + close.w * 0.2f, close.z * 0.6f, close.w * 0.6f},
          {0.1f, 0.1f, 0.15f, 1.f}, 0.f, UiShape::Cross);
   if (rewarded) {
-    const glm::vec4 claim = claim_button(s);
-    p.rect(claim,
-           pressed_ == Pressed::Claim ? glm::vec4(0.15f, 0.6f, 0.25f, 1.f)
-                                      : glm::vec4(0.2f, 0.78f, 0.35f, 1.f),
+    // The reward comes when the video has run to its end; the close control gives it up.
+    const double left = m->rewarded_seconds_left();
+    const int whole = static_cast<int>(std::ceil(left));
+    std::snprintf(countdown_, sizeof countdown_, "Reward in %d s", whole);
+    const glm::vec4 bar = claim_button(s);
+    p.rect(bar, {0.1f, 0.12f, 0.2f, 0.9f}, 20 * k);
+    const float done = 1.f - static_cast<float>(left / sdk::SandboxMediation::kShowSeconds);
+    p.rect({bar.x, bar.y, bar.z * std::clamp(done, 0.f, 1.f), bar.w}, {0.2f, 0.78f, 0.35f, 1.f},
            20 * k);
-    p.text(claim, "Watched - claim reward", 28 * k, {1, 1, 1, 1}, engine::TextAlign::Center, true);
+    p.text(bar, countdown_, 28 * k, {1, 1, 1, 1}, engine::TextAlign::Center, true);
+    p.text({card.x, card.y + 20 * k, card.z, 60 * k}, "Closing now gives up the reward", 22 * k,
+           {1, 1, 1, 0.85f}, engine::TextAlign::Center, false);
   }
 }
 
 bool AdOverlay::press(glm::vec2 pt, glm::ivec2 s) {
   if (!covering()) return false;
   pressed_ = Pressed::None;
-  if (inside(close_button(s), pt))
-    pressed_ = Pressed::Close;
-  else if (mediation_->rewarded_showing() && inside(claim_button(s), pt))
-    pressed_ = Pressed::Claim;
+  if (inside(close_button(s), pt)) pressed_ = Pressed::Close;
   return true;
 }
 
@@ -96,8 +101,6 @@ bool AdOverlay::release(glm::vec2 pt, glm::ivec2 s) {
       m->close_interstitial(error);
     else
       m->finish_rewarded(false, error);
-  } else if (was == Pressed::Claim && inside(claim_button(s), pt)) {
-    m->finish_rewarded(true, error);
   }
   return true;
 }

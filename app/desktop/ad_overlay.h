@@ -1,5 +1,5 @@
 // The sandbox ads on screen: the banner strip, the interstitial with its close button, and the
-// rewarded video with close (no reward) and claim (watched to the end).
+// rewarded video with its countdown and close (closing early gives up the reward).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -26,12 +26,13 @@ class AdOverlay final : public PaintLayer {
 
   /// Button rectangles for a screen (window pixels, y up).
   static glm::vec4 close_button(glm::ivec2 screen);
-  static glm::vec4 claim_button(glm::ivec2 screen);
+  static glm::vec4 claim_button(glm::ivec2 screen);  ///< the countdown bar
   static glm::vec4 banner_strip(glm::ivec2 screen, bool top);
 
  private:
-  enum class Pressed { None, Close, Claim };
+  enum class Pressed { None, Close };
   Pressed pressed_ = Pressed::None;
+  char countdown_[32] = {};  ///< the countdown label, formatted without allocating
   sdk::SandboxMediation* mediation_ = nullptr;
 };
 

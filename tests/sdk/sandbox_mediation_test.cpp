@@ -179,6 +179,7 @@ TEST_F(SandboxMediationTest, RewardedVideoRunsToTheRewardOrClosesEarlyWithout) {
               (Events{"rewarded_opened", "rewarded_availability false", "rewarded_started"}));
     EXPECT_TRUE(sdk_->rewarded_showing());
     EXPECT_FALSE(sdk_->is_rewarded_available());
+    EXPECT_NEAR(sdk_->rewarded_seconds_left(), SandboxMediation::kShowSeconds - 1.0 / 60.0, 1e-3);
     if (c.close_early) {
       std::string err;
       ASSERT_TRUE(sdk_->finish_rewarded(false, err)) << err;
@@ -188,6 +189,7 @@ TEST_F(SandboxMediationTest, RewardedVideoRunsToTheRewardOrClosesEarlyWithout) {
     }
     EXPECT_EQ(rec_.take(), c.at_end);
     EXPECT_FALSE(sdk_->rewarded_showing());
+    EXPECT_EQ(sdk_->rewarded_seconds_left(), 0.0);
     run(4.0);
     EXPECT_TRUE(rec_.take().empty());
   }
