@@ -5,8 +5,10 @@
 // resolution (1280 × 720), scaled to the window by the canvas's height.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,22 @@ class Image final : public Component {
   glm::vec4 color{1.f};
   std::string
       sprite;  ///< built-in shape: "" (plain), "round", "circle", "star", "coin", "arrow", …
+  bool raycast_target = true;
+};
+
+/// Pixels handed over at run time (an ad's icon): RGBA, 8 bits a channel, the first row at the
+/// top. A new picture is a new object, so a drawer may cache per pointer.
+struct PixelImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  ///< width * height * 4 bytes
+};
+
+/// A rectangle showing a picture given at run time (nothing while `texture` is empty).
+class RawImage final : public Component {
+ public:
+  std::shared_ptr<const PixelImage> texture;
+  glm::vec4 color{1.f};  ///< multiplies the picture
   bool raycast_target = true;
 };
 

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 
 using namespace engine;
@@ -177,6 +178,53 @@ TEST(SliderTest, ValueIsClampedToTheRange) {
   EXPECT_EQ(s.value(), 0.f);
   s.set_value(3.5f);
   EXPECT_EQ(s.value(), 3.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// A fade over 0.5 s reaches its alpha on time, a state played mid-fade starts from where the
+// panel is, an unknown state changes nothing, and game time at 0 holds the fade.
+TEST(AnimatorTest, StatesFadeTheCanvasGroupInGameTime) {
+  Engine engine;
+  engine.register_scene(0, [](Scene& s) {
+    auto& panel = s.engine().create_object("Panel");
+    panel.add_component<CanvasGroup>().alpha = 0.f;
+    auto& a = panel.add_component<Animator>();
+    a.states = {{"Show", 1.f, 0.5f}, {"Hide", 0.f, 0.5f}, {"Gone", 0.f, 0.f}};
+  });
+  engine.load_scene_now(0);
+  GameObject& panel = *engine.active_scene()->roots().front();
+  auto& group = *panel.get_component<CanvasGroup>();
+  auto& anim = *panel.get_component<Animator>();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) engine.step_frame(1.f / 60.f);
+  };
+  frames(1);
+  anim.play("Show");
+  frames(15);
+  EXPECT_NEAR(group.alpha, 0.5f, 0.04f);
+  engine.time().set_time_scale(0.f);
+  frames(30);
+  EXPECT_NEAR(group.alpha, 0.5f, 0.04f);
+  engine.time().set_time_scale(1.f);
+  frames(16);
+  EXPECT_FLOAT_EQ(group.alpha, 1.f);
+  anim.play("Hide");
+  frames(15);
+  const float mid = group.alpha;
+  EXPECT_NEAR(mid, 0.5f, 0.04f);
+  anim.play("Show");  // from where it is, not from 0
+  frames(1);
+  EXPECT_GT(group.alpha, mid);
+  anim.play("Dance");
+  frames(40);
+  EXPECT_EQ(anim.current_state(), "Dance");
+  EXPECT_GT(group.alpha, mid);
+  anim.play("Gone");
+  EXPECT_FLOAT_EQ(group.alpha, 0.f);
+  EXPECT_EQ(anim.play_count(), 5);
 }
 
 }  // namespace
