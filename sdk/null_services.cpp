@@ -1,5 +1,8 @@
 // The null services: every SDK present, nothing ever available, nothing recorded.
 #include "engine/engine.h"
+#include "sdk/app_ads.h"
+#include "sdk/consent.h"
+#include "sdk/daily_rewards.h"
 #include "sdk/mediation.h"
 #include "sdk/remote_config.h"
 #include "sdk/services.h"
@@ -26,27 +29,32 @@ class NullMediation final : public MediationSdk {
   void on_application_pause(bool) override {}
 };
 
-// No server and no defaults: every key reads as absent (false, 0, ""). Continuations are never
-// run; nothing in the game waits on them to go on.
-class NullRemoteConfig final : public RemoteConfig {
- public:
-  void check_dependencies(std::function<void(DependencyStatus)>) override {}
-  void set_report_uncaught_exceptions_as_fatal(bool) override {}
-  void set_defaults(const std::vector<std::pair<std::string, ConfigValue>>&,
-                    std::function<void()>) override {}
-  void fetch(std::chrono::seconds, std::function<void(TaskOutcome)>) override {}
-  void activate(std::function<void(bool)>) override {}
-  void fetch_and_activate(std::function<void(TaskOutcome, bool)>) override {}
-  FetchInfo info() const override { return {}; }
-  std::optional<std::string> raw_value(std::string_view) const override { return std::nullopt; }
+// Stateless, so one shared set serves every engine without carrying anything across relaunches.
+struct NullSdks {
+  NullMediation mediation;
+  NullRemoteConfig remote_config;
+  NullAppAds app_ads;
+  NullConsent consent;
+  NullDailyRewards daily_rewards;
 };
+
+NullSdks& null_sdks() {
+  static NullSdks sdks;
+  return sdks;
+}
 
 }  // namespace
 
+Services::Services(MediationSdk& mediation_sdk)
+    : Services(mediation_sdk, null_sdks().remote_config) {}
+
+Services::Services(MediationSdk& mediation_sdk, RemoteConfig& remote_config_service)
+    : Services(mediation_sdk, remote_config_service, null_sdks().app_ads, null_sdks().consent,
+               null_sdks().daily_rewards) {}
+
 Services& null_services() {
-  static NullMediation mediation;
-  static NullRemoteConfig remote_config;
-  static Services services{mediation, remote_config};
+  NullSdks& n = null_sdks();
+  static Services services{n.mediation, n.remote_config, n.app_ads, n.consent, n.daily_rewards};
   return services;
 }
 

@@ -53,8 +53,6 @@ long config_to_long(std::string_view text);      ///< integer; a decimal is cut 
 double config_to_double(std::string_view text);  ///< else 0
 std::string config_to_text(const ConfigValue& value);
 
-class SandboxLedger;
-
 class RemoteConfig {
  public:
   virtual ~RemoteConfig() = default;
@@ -87,18 +85,78 @@ class RemoteConfig {
   std::string get_string(std::string_view key) const { return raw_value(key).value_or(""); }
 };
 
-/// Test-mode service: the "server" values and how fetches end come from the SandboxLedger
-/// (steered by tests and scenarios); a fetch takes kFetchSeconds of real time.
+/// How the sandbox's fetches end, as the last-fetch information then reads: success,
+/// failure with reason throttled / error / invalid, or still pending.
+enum class FetchStatus { Success, Throttled, Error, Invalid, Pending };
+std::string_view fetch_status_name(FetchStatus status);  ///< "success", "throttled", ...
+
+/// What steering set and what the service was asked; the owner keeps it across relaunches
+/// (it stands for the config server, not for the device).
+struct RemoteConfigSteering {
+  /// The values the server hands out.
+  std::map<std::string, std::string, std::less<>> server_values;
+  /// What the dependency check answers.
+  DependencyStatus dependency = DependencyStatus::Available;
+  /// How later fetches end: the task's outcome and the last-fetch status they leave.
+  TaskOutcome fetch_outcome = TaskOutcome::Completed;
+  FetchStatus fetch_status = FetchStatus::Success;
+
+  struct Counts {
+    long dependency = 0, defaults = 0, fetch = 0, activate = 0;
+  } counts;
+
+  /// "dependency", "defaults", "fetch", "activate"; -1 for any other name.
+  long calls(std::string_view call) const;
+};
+
+/// No remote-configuration service in this build: it records nothing (every key reads as
+/// absent: false, 0, "") and every asynchronous call answers at once, inside the call, with the
+/// failing outcome (dependencies UnavailableMissing, fetches Faulted, activations false), so no
+/// caller waits for an answer that never comes.
+class NullRemoteConfig final : public RemoteConfig {
+ public:
+  void check_dependencies(std::function<void(DependencyStatus)> done) override {
+    if (done) done(DependencyStatus::UnavailableMissing);
+  }
+  void set_report_uncaught_exceptions_as_fatal(bool) override {}
+  void set_defaults(const std::vector<std::pair<std::string, ConfigValue>>&,
+                    std::function<void()> done = {}) override {
+    if (done) done();
+  }
+  void fetch(std::chrono::seconds, std::function<void(TaskOutcome)> done = {}) override {
+    if (done) done(TaskOutcome::Faulted);
+  }
+  void activate(std::function<void(bool)> done = {}) override {
+    if (done) done(false);
+  }
+  void fetch_and_activate(std::function<void(TaskOutcome, bool)> done = {}) override {
+    if (done) done(TaskOutcome::Faulted, false);
+  }
+  FetchInfo info() const override {
+    FetchInfo i;
+    i.status = LastFetchStatus::Failure;
+    i.failure_reason = FetchFailureReason::Error;
+    return i;
+  }
+  std::optional<std::string> raw_value(std::string_view) const override { return std::nullopt; }
+};
+
+/// Test-mode service: the "server" values and how calls end come from a RemoteConfigSteering
+/// (steered by tests and scenarios); a fetch takes kFetchSeconds of real time. The task
+/// outcome decides what the continuation gets; the fetch status decides the last-fetch
+/// information and whether the server values were taken (success only). Fetch-and-activate
+/// activates only after a completed fetch. Continuations run from tick(), never inside the
+/// call.
 class SandboxRemoteConfig final : public RemoteConfig {
  public:
   static constexpr double kFetchSeconds = 0.3;
   static constexpr std::chrono::hours kThrottleFor{1};
 
-  /// `ledger` (the server's values and how fetches end) must outlive the sandbox.
-  SandboxRemoteConfig(SandboxHost host, const SandboxLedger& ledger);
+  /// `steering` (the server's values, how calls end, the counts) must outlive the sandbox.
+  SandboxRemoteConfig(SandboxHost host, RemoteConfigSteering& steering);
 
   void check_dependencies(std::function<void(DependencyStatus)> done) override;
-  void set_report_uncaught_exceptions_as_fatal(bool on) override { fatal_exceptions_ = on; }
+  void set_report_uncaught_exceptions_as_fatal(bool on) override;
   void set_defaults(const std::vector<std::pair<std::string, ConfigValue>>& defaults,
                     std::function<void()> done = {}) override;
   void fetch(std::chrono::seconds cache_expiration,
@@ -109,15 +167,24 @@ class SandboxRemoteConfig final : public RemoteConfig {
   std::optional<std::string> raw_value(std::string_view key) const override;
 
   void tick() { calls_.tick(); }
+  /// The crash reporter's option as the game last set it (false until set).
   bool reports_uncaught_exceptions_as_fatal() const { return fatal_exceptions_; }
+  /// Fetches this instance sent to the server (answers from the cache not included).
   int fetch_count() const { return fetches_; }
+
+  // --- steering: `sdk remoteconfig EVENT ARGS` -----------------------------------------------
+  bool steer(std::string_view event, const std::vector<std::string>& args, std::string& error);
+  long calls(std::string_view call) const { return steering_.calls(call); }
 
  private:
   using Values = std::map<std::string, std::string, std::less<>>;
+  void log(const std::string& text) const;
+  void start_fetch(std::chrono::seconds cache_expiration, std::function<void(TaskOutcome)> done);
   void finish_fetch(std::function<void(TaskOutcome)> done);
+  void start_activate(std::function<void(bool)> done);
 
   SandboxHost host_;
-  const SandboxLedger& ledger_;
+  RemoteConfigSteering& steering_;
   DelayedCalls calls_;
   Values defaults_;
   Values active_;

@@ -20,13 +20,6 @@ std::optional<MediationCall> mediation_call_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-void SandboxLedger::clear() {
-  counts_.fill(0);
-  fill = true;
-  auto_complete = true;
-  reward_amount = 1;
-  server_values.clear();
-  fetch_outcome = FetchOutcome::Ok;
-}
+void SandboxLedger::clear() { *this = SandboxLedger{}; }
 
 }  // namespace sdk

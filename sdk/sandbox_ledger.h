@@ -12,6 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/remote_config.h"
+#include "sdk/sandbox_app_ads.h"
+#include "sdk/sandbox_consent.h"
+#include "sdk/sandbox_daily_rewards.h"
+
 namespace sdk {
 
 /// The mediation calls that are counted.
@@ -32,9 +37,6 @@ enum class MediationCall {
 std::string_view mediation_call_name(MediationCall call);
 std::optional<MediationCall> mediation_call_from_name(std::string_view name);
 
-/// How the sandbox remote-config service answers the next fetches.
-enum class FetchOutcome { Ok, Fail, Throttle };
-
 class SandboxLedger {
  public:
   void count(MediationCall call) { ++counts_[static_cast<std::size_t>(call)]; }
@@ -46,9 +48,11 @@ class SandboxLedger {
   /// The reward amount later rewarded placements carry (the sandbox's default is 1).
   int reward_amount = 1;
 
-  // Remote-config steering: the values the server hands out and how fetches end.
-  std::map<std::string, std::string, std::less<>> server_values;
-  FetchOutcome fetch_outcome = FetchOutcome::Ok;
+  // The other sandboxes' steering and counts.
+  RemoteConfigSteering remote_config;
+  AppAdsSteering app_ads;
+  ConsentSteering consent;
+  DailyRewardsSteering daily_rewards;
 
   /// Back to a fresh ledger.
   void clear();

@@ -42,8 +42,13 @@ SandboxHost host_for(engine::Engine& engine) {
 Sandboxes::Sandboxes(engine::Engine& engine, SandboxLedger& ledger)
     : ledger_(ledger),
       mediation_(host_for(engine), ledger),
-      remote_config_(host_for(engine), ledger),
-      services_(mediation_, remote_config_),
+      remote_config_(host_for(engine), ledger.remote_config),
+      app_ads_(host_for(engine), ledger.app_ads),
+      consent_(host_for(engine), ledger.consent),
+      daily_rewards_(
+          host_for(engine), [&engine] { return engine.clock().utc_offset_seconds(); },
+          engine.prefs(), ledger.daily_rewards),
+      services_(mediation_, remote_config_, app_ads_, consent_, daily_rewards_),
       engine_(engine),
       self_(std::make_shared<Sandboxes*>(this)) {
   provide(engine, &services_);
@@ -56,6 +61,8 @@ Sandboxes::~Sandboxes() = default;
 void Sandboxes::tick() {
   mediation_.tick();
   remote_config_.tick();
+  consent_.tick();
+  app_ads_.tick();  // its answers run on its own thread; this returns once they have
 }
 
 }  // namespace sdk

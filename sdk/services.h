@@ -14,13 +14,27 @@ namespace sdk {
 
 class MediationSdk;
 class RemoteConfig;
+class AppAdsSdk;
+class ConsentSdk;
+class DailyRewards;
 
 /// The SDKs of this run.
 struct Services final : engine::ExternalServices {
-  Services(MediationSdk& mediation_sdk, RemoteConfig& remote_config_service)
-      : mediation(mediation_sdk), remote_config(remote_config_service) {}
-  MediationSdk& mediation;
-  RemoteConfig& remote_config;
+  /// Services with the given SDKs; the ones not given are null (tests that fake one SDK).
+  explicit Services(MediationSdk& mediation_sdk);
+  Services(MediationSdk& mediation_sdk, RemoteConfig& remote_config_service);
+  Services(MediationSdk& mediation_sdk, RemoteConfig& remote_config_service, AppAdsSdk& app_ads_sdk,
+           ConsentSdk& consent_sdk, DailyRewards& daily_rewards_package)
+      : mediation(mediation_sdk),
+        remote_config(remote_config_service),
+        app_ads(app_ads_sdk),
+        consent(consent_sdk),
+        daily_rewards(daily_rewards_package) {}
+  MediationSdk& mediation;      ///< banners, interstitials, rewarded videos
+  RemoteConfig& remote_config;  ///< remote configuration and its crash-reporter option
+  AppAdsSdk& app_ads;           ///< the second ad SDK: app-open and native ads
+  ConsentSdk& consent;          ///< the consent form
+  DailyRewards& daily_rewards;  ///< our daily prize calendar and timed reward
 };
 
 /// The services given to `engine`, or the null services when it was given none.

@@ -74,52 +74,31 @@ bool steer_mediation(Sandboxes& sandboxes, std::string_view event,
   return false;
 }
 
-bool steer_remote_config(SandboxLedger& ledger, std::string_view event,
-                         const std::vector<std::string>& args, std::string& error) {
-  if (event == "set") {
-    if (args.size() != 2) {
-      error = "expected KEY VALUE";
-      return false;
-    }
-    ledger.server_values[args[0]] = args[1];
-    return true;
-  }
-  if (event == "unset") {
-    if (args.size() != 1) {
-      error = "expected KEY";
-      return false;
-    }
-    ledger.server_values.erase(args[0]);
-    return true;
-  }
-  if (event == "fetch") {
-    static constexpr std::pair<std::string_view, FetchOutcome> kOutcomes[] = {
-        {"ok", FetchOutcome::Ok},
-        {"fail", FetchOutcome::Fail},
-        {"throttle", FetchOutcome::Throttle}};
-    for (const auto& [word, outcome] : kOutcomes)
-      if (args.size() == 1 && args[0] == word) {
-        ledger.fetch_outcome = outcome;
-        return true;
-      }
-    error = "expected ok, fail or throttle";
-    return false;
-  }
-  error = "unknown remoteconfig event '" + std::string(event) + "'";
-  return false;
-}
-
 }  // namespace
 
 bool steer(Sandboxes& sandboxes, std::string_view name, std::string_view event,
            const std::vector<std::string>& args, std::string& error) {
   error.clear();
-  if (name == "mediation"      ? steer_mediation(sandboxes, event, args, error)
-      : name == "remoteconfig" ? steer_remote_config(sandboxes.ledger(), event, args, error)
-                               : false)
-    return true;
-  if (name != "mediation" && name != "remoteconfig")
-    error = "unknown SDK '" + std::string(name) + "' (mediation or remoteconfig)";
+  bool known = true;
+  bool ok = false;
+  if (name == "mediation")
+    ok = steer_mediation(sandboxes, event, args, error);
+  else if (name == "remoteconfig")
+    ok = sandboxes.remote_config().steer(event, args, error);
+  else if (name == "appopen")
+    ok = sandboxes.app_ads().steer_app_open(event, args, error);
+  else if (name == "native")
+    ok = sandboxes.app_ads().steer_native(event, args, error);
+  else if (name == "consent")
+    ok = sandboxes.consent().steer(event, args, error);
+  else if (name == "dailyrewards")
+    ok = sandboxes.daily_rewards().steer(event, args, error);
+  else
+    known = false;
+  if (ok) return true;
+  if (!known)
+    error = "unknown SDK '" + std::string(name) +
+            "' (mediation, remoteconfig, appopen, native, consent or dailyrewards)";
   else
     error = "sdk " + std::string(name) + " " + std::string(event) + ": " + error;
   return false;
@@ -128,6 +107,16 @@ bool steer(Sandboxes& sandboxes, std::string_view name, std::string_view event,
 long call_count(const SandboxLedger& ledger, std::string_view call) {
   auto c = mediation_call_from_name(call);
   return c ? ledger.calls(*c) : -1;
+}
+
+long call_count(const SandboxLedger& ledger, std::string_view sdk, std::string_view call) {
+  if (sdk == "mediation") return call_count(ledger, call);
+  if (sdk == "appopen") return ledger.app_ads.app_open_calls(call);
+  if (sdk == "native") return ledger.app_ads.native_calls(call);
+  if (sdk == "consent") return ledger.consent.calls(call);
+  if (sdk == "remoteconfig") return ledger.remote_config.calls(call);
+  if (sdk == "dailyrewards") return ledger.daily_rewards.calls(call);
+  return -1;
 }
 
 }  // namespace sdk

@@ -21,4 +21,8 @@ bool steer(Sandboxes& sandboxes, std::string_view name, std::string_view event,
 /// show_rewarded) since the ledger was made, across relaunches; -1 for an unknown call name.
 long call_count(const SandboxLedger& ledger, std::string_view call);
 
+/// How often SDK (mediation, appopen, native, consent, remoteconfig, dailyrewards) received
+/// CALL since the ledger was made (docs/sandbox.md lists the calls); -1 for an unknown pair.
+long call_count(const SandboxLedger& ledger, std::string_view sdk, std::string_view call);
+
 }  // namespace sdk

@@ -102,6 +102,13 @@ Evaluation evaluate(const Condition& c, Session& session) {
       if (n < 0) return unresolved("the mediation SDK does not count '" + c.key + "'");
       return result(n == c.number, "ads " + c.key + " " + std::to_string(n));
     }
+    case ConditionKind::Calls: {
+      long n = session.binding().sdk_calls
+                   ? session.binding().sdk_calls(session.ledger(), c.sdk, c.key)
+                   : -1;
+      if (n < 0) return unresolved("the " + c.sdk + " SDK does not count '" + c.key + "'");
+      return result(n == c.number, "calls " + c.sdk + " " + c.key + " " + std::to_string(n));
+    }
     case ConditionKind::Url: {
       long n = 0;
       for (const std::string& url : session.opened_urls())

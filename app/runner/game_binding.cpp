@@ -22,6 +22,9 @@ GameBinding game_binding() {
   b.sdk_call_count = [](const sdk::SandboxLedger& ledger, std::string_view call) {
     return sdk::call_count(ledger, call);
   };
+  b.sdk_calls = [](const sdk::SandboxLedger& ledger, std::string_view name, std::string_view call) {
+    return sdk::call_count(ledger, name, call);
+  };
   b.driver_input = []() -> vehicle::DriverInput& { return vehicle::external_input(); };
   // The level code drives `autopilot on|off`.
   set_autopilot_hook([](engine::Engine& e, bool on) { game::set_autopilot(e, on); });

@@ -33,6 +33,9 @@ struct GameBinding {
       sdk_steer;
   /// Calls counted in the session's ledger; -1 for an unknown call.
   std::function<long(const sdk::SandboxLedger&, std::string_view call)> sdk_call_count;
+  /// Calls SDK received, counted in the session's ledger; -1 for an unknown pair.
+  std::function<long(const sdk::SandboxLedger&, std::string_view sdk, std::string_view call)>
+      sdk_calls;
   /// The one external driving input of the car.
   std::function<vehicle::DriverInput&()> driver_input;
 };

@@ -23,12 +23,14 @@ enum class ConditionKind {
   Ads,        ///< ads CALL N
   Analytics,  ///< analytics "NAME" N
   Url,        ///< url "TEXT" N
+  Calls,      ///< calls SDK CALL N
 };
 
 struct Condition {
   ConditionKind kind = ConditionKind::Scene;
   ObjectPath path;     ///< the object conditions
   std::string key;     ///< pref key, var name, ads call, analytics event, log text
+  std::string sdk;     ///< calls: the SDK
   std::string value;   ///< expected text or value
   long number = 0;     ///< scene index, call or event count
   std::string source;  ///< the condition as written, for messages

@@ -29,6 +29,18 @@ const std::vector<std::string>& known_ad_calls() {
   return calls;
 }
 
+// The calls each sandbox SDK counts, for `calls SDK CALL N`.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& known_sdk_calls() {
+  static const std::vector<std::pair<std::string, std::vector<std::string>>> calls = {
+      {"mediation", known_ad_calls()},
+      {"appopen", {"init", "load", "show"}},
+      {"native", {"load", "register", "destroy"}},
+      {"consent", {"update", "form"}},
+      {"remoteconfig", {"dependency", "defaults", "fetch", "activate"}},
+      {"dailyrewards", {"claim_daily", "claim_timed"}}};
+  return calls;
+}
+
 bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
   out.clear();
   std::size_t i = 0;
@@ -193,6 +205,23 @@ bool parse_condition(const std::vector<Token>& toks, std::size_t from, std::size
     if (!args(2, "analytics \"NAME\" N")) return false;
     c.key = toks[from + 1].text;
     return parse_count(toks[from + 2], c.number, err, "event count");
+  }
+  if (w == "calls") {
+    c.kind = ConditionKind::Calls;
+    if (!args(3, "calls SDK CALL N")) return false;
+    c.sdk = toks[from + 1].text;
+    c.key = toks[from + 2].text;
+    for (const auto& [sdk, calls] : known_sdk_calls()) {
+      if (sdk != c.sdk) continue;
+      if (std::find(calls.begin(), calls.end(), c.key) == calls.end()) {
+        err = "unknown " + c.sdk + " call '" + c.key + "'";
+        return false;
+      }
+      return parse_count(toks[from + 3], c.number, err, "call count");
+    }
+    err = "unknown SDK '" + c.sdk + "' (mediation, appopen, native, consent, remoteconfig or " +
+          "dailyrewards)";
+    return false;
   }
   if (w == "url") {
     c.kind = ConditionKind::Url;

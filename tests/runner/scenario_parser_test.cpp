@@ -122,6 +122,8 @@ TEST(ParseScript, Conditions) {
       {"expect analytics \"Levels_complete_3\" 1", ConditionKind::Analytics, "Levels_complete_3",
        "", 1},
       {"expect url \"id=com.example\" 2", ConditionKind::Url, "id=com.example", "", 2},
+      {"expect calls native register 4", ConditionKind::Calls, "register", "", 4},
+      {"expect calls dailyrewards claim_daily 1", ConditionKind::Calls, "claim_daily", "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -169,6 +171,9 @@ TEST(ParseScript, ErrorsNameFileLineAndProblem) {
       {"expect shiny A", "unknown condition 'shiny'"},
       {"expect var money 3", "unknown var 'money'"},
       {"expect ads show_banner 1", "unknown ads call 'show_banner'"},
+      {"expect calls native show 1", "unknown native call 'show'"},
+      {"expect calls billing buy 1", "unknown SDK 'billing'"},
+      {"expect calls appopen load", "calls SDK CALL N"},
       {"expect text A", "text PATH"},
       {"input throttle 2", "0 .. 1"},
       {"input steer -1.5", "-1 .. 1"},

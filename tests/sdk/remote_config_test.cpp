@@ -9,7 +9,7 @@
 
 namespace {
 
-using sdk::FetchOutcome;
+using sdk::FetchStatus;
 using sdk::LastFetchStatus;
 using sdk::SandboxLedger;
 using sdk::SandboxRemoteConfig;
@@ -44,7 +44,7 @@ class SandboxRemoteConfigTest : public sdk_test::SandboxClockFixture {
  protected:
   void SetUp() override {
     SandboxClockFixture::SetUp();
-    rc_ = std::make_unique<SandboxRemoteConfig>(host(), ledger_);
+    rc_ = std::make_unique<SandboxRemoteConfig>(host(), ledger_.remote_config);
     rc_->set_defaults(
         {{"TLX572_play_interstitial", false}, {"TLX572_interstitial_countdown", 60.0}});
   }
@@ -54,8 +54,8 @@ class SandboxRemoteConfigTest : public sdk_test::SandboxClockFixture {
 };
 
 TEST_F(SandboxRemoteConfigTest, DefaultsAnswerUntilAFetchIsActivated) {
-  ledger_.server_values["TLX572_play_interstitial"] = "true";
-  ledger_.server_values["TLX572_interstitial_countdown"] = "15";
+  ledger_.remote_config.server_values["TLX572_play_interstitial"] = "true";
+  ledger_.remote_config.server_values["TLX572_interstitial_countdown"] = "15";
   EXPECT_FALSE(rc_->get_bool("TLX572_play_interstitial"));
   EXPECT_EQ(rc_->get_long("TLX572_interstitial_countdown"), 60);
   EXPECT_EQ(rc_->get_string("missing"), "");
@@ -84,14 +84,15 @@ TEST_F(SandboxRemoteConfigTest, DefaultsAnswerUntilAFetchIsActivated) {
 
 TEST_F(SandboxRemoteConfigTest, FailedOrThrottledFetchKeepsTheValuesInForce) {
   struct Case {
-    FetchOutcome outcome;
+    FetchStatus status;
     sdk::FetchFailureReason reason;
   };
-  const Case cases[] = {{FetchOutcome::Fail, sdk::FetchFailureReason::Error},
-                        {FetchOutcome::Throttle, sdk::FetchFailureReason::Throttled}};
+  const Case cases[] = {{FetchStatus::Error, sdk::FetchFailureReason::Error},
+                        {FetchStatus::Throttled, sdk::FetchFailureReason::Throttled}};
   for (const Case& c : cases) {
-    ledger_.server_values["TLX572_play_interstitial"] = "true";
-    ledger_.fetch_outcome = c.outcome;
+    ledger_.remote_config.server_values["TLX572_play_interstitial"] = "true";
+    ledger_.remote_config.fetch_outcome = TaskOutcome::Faulted;
+    ledger_.remote_config.fetch_status = c.status;
     std::optional<TaskOutcome> outcome;
     std::optional<bool> activated;
     rc_->fetch_and_activate([&](TaskOutcome o, bool a) {
@@ -110,7 +111,7 @@ TEST_F(SandboxRemoteConfigTest, FailedOrThrottledFetchKeepsTheValuesInForce) {
 }
 
 TEST_F(SandboxRemoteConfigTest, FetchAndActivateMakesServerValuesVisible) {
-  ledger_.server_values["TLX572_interstitial_countdown"] = "0";
+  ledger_.remote_config.server_values["TLX572_interstitial_countdown"] = "0";
   std::optional<bool> activated;
   rc_->fetch_and_activate([&](TaskOutcome, bool a) { activated = a; });
   run(1.0);
@@ -121,7 +122,8 @@ TEST_F(SandboxRemoteConfigTest, FetchAndActivateMakesServerValuesVisible) {
 TEST_F(SandboxRemoteConfigTest, FreshCacheAnswersWithoutAskingTheServer) {
   rc_->fetch(std::chrono::seconds(0));
   run(1.0);
-  ledger_.fetch_outcome = FetchOutcome::Fail;
+  ledger_.remote_config.fetch_outcome = TaskOutcome::Faulted;
+  ledger_.remote_config.fetch_status = FetchStatus::Error;
   std::optional<TaskOutcome> outcome;
   rc_->fetch(std::chrono::seconds(3600), [&](TaskOutcome o) { outcome = o; });
   run(1.0 / 60.0);

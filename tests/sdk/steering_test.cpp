@@ -54,17 +54,29 @@ TEST_F(SteeringTest, SwitchesAndServerValuesReachTheLedger) {
   ASSERT_TRUE(steer("mediation", "fill", {"on"})) << error_;
   EXPECT_TRUE(ledger.fill);
   ASSERT_TRUE(steer("remoteconfig", "set", {"TLX572_play_interstitial", "true"})) << error_;
-  EXPECT_EQ(ledger.server_values.at("TLX572_play_interstitial"), "true");
+  EXPECT_EQ(ledger.remote_config.server_values.at("TLX572_play_interstitial"), "true");
   ASSERT_TRUE(steer("remoteconfig", "unset", {"TLX572_play_interstitial"})) << error_;
-  EXPECT_TRUE(ledger.server_values.empty());
-  const std::pair<const char*, sdk::FetchOutcome> outcomes[] = {
-      {"fail", sdk::FetchOutcome::Fail},
-      {"throttle", sdk::FetchOutcome::Throttle},
-      {"ok", sdk::FetchOutcome::Ok}};
-  for (const auto& [word, outcome] : outcomes) {
-    ASSERT_TRUE(steer("remoteconfig", "fetch", {word})) << error_;
-    EXPECT_EQ(ledger.fetch_outcome, outcome) << word;
+  EXPECT_TRUE(ledger.remote_config.server_values.empty());
+  struct Outcome {
+    std::vector<std::string> args;
+    sdk::TaskOutcome outcome;
+    sdk::FetchStatus status;
+  };
+  const Outcome outcomes[] = {
+      {{"fail"}, sdk::TaskOutcome::Faulted, sdk::FetchStatus::Error},
+      {{"throttle"}, sdk::TaskOutcome::Faulted, sdk::FetchStatus::Throttled},
+      {{"cancelled", "pending"}, sdk::TaskOutcome::Canceled, sdk::FetchStatus::Pending},
+      {{"ok"}, sdk::TaskOutcome::Completed, sdk::FetchStatus::Success}};
+  for (const Outcome& o : outcomes) {
+    ASSERT_TRUE(steer("remoteconfig", "fetch", o.args)) << error_;
+    EXPECT_EQ(ledger.remote_config.fetch_outcome, o.outcome) << o.args[0];
+    EXPECT_EQ(ledger.remote_config.fetch_status, o.status) << o.args[0];
   }
+  // The other sandboxes' switches land in the same ledger, so they outlive a relaunch.
+  ASSERT_TRUE(steer("appopen", "auto", {"off"})) << error_;
+  EXPECT_FALSE(ledger.app_ads.auto_complete);
+  ASSERT_TRUE(steer("consent", "form-required", {"on"})) << error_;
+  EXPECT_TRUE(ledger.consent.form_required);
 }
 
 TEST_F(SteeringTest, MalformedOrPointlessCommandsFailWithAReason) {
@@ -90,7 +102,7 @@ TEST_F(SteeringTest, MalformedOrPointlessCommandsFailWithAReason) {
       {"mediation", "reward-amount", {"-3"}, "expected a whole number"},
       {"mediation", "reward-amount", {"12x"}, "expected a whole number"},
       {"remoteconfig", "set", {"KEY"}, "expected KEY VALUE"},
-      {"remoteconfig", "fetch", {"maybe"}, "expected ok, fail or throttle"},
+      {"remoteconfig", "fetch", {"maybe"}, "expected completed|faulted|cancelled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.event);
