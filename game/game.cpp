@@ -2,11 +2,14 @@
 // entry points scenarios use.
 #include "game/game.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
@@ -46,6 +49,58 @@ std::string required_url(const nlohmann::json& doc, const char* field, const std
   return value;
 }
 
+// Only characters that can never end a query value, start another parameter or escape.
+bool plain_token(const std::string& v, std::string_view extra) {
+  for (char c : v) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum && extra.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string required_token(const nlohmann::json& doc, const char* field, std::string_view extra,
+                           const std::string& path) {
+  std::string value = required_text(doc, field, path);
+  if (!plain_token(value, extra))
+    settings_error(path, std::string("field \"") + field +
+                             "\" may hold only letters, digits and \"" + std::string(extra) + "\"");
+  return value;
+}
+
+// Promotion links append a path and a query to it: a scheme and host[:port][/path], no query,
+// fragment or trailing slash.
+std::string required_store_address(const nlohmann::json& doc, const char* field,
+                                   const std::string& path) {
+  std::string value = required_url(doc, field, path);
+  const std::string rest = value.substr(value.find("://") + 3);
+  if (rest.empty() || !plain_token(rest, ".-:/") || value.back() == '/')
+    settings_error(path, std::string("field \"") + field +
+                             "\" must be a bare web address (no query, fragment or trailing '/')");
+  return value;
+}
+
+std::array<std::string, kPromoTargets> required_package_ids(const nlohmann::json& doc,
+                                                            const char* field,
+                                                            const std::string& path) {
+  auto it = doc.find(field);
+  if (it == doc.end()) settings_error(path, std::string("missing field \"") + field + "\"");
+  if (!it->is_array() || it->size() != kPromoTargets)
+    settings_error(path, std::string("field \"") + field + "\" must be an array of " +
+                             std::to_string(kPromoTargets) + " package ids");
+  std::array<std::string, kPromoTargets> ids;
+  for (std::size_t i = 0; i < kPromoTargets; ++i) {
+    const nlohmann::json& v = (*it)[i];
+    const std::string where =
+        std::string("field \"") + field + "\" entry " + std::to_string(i + 1) + " ";
+    if (!v.is_string()) settings_error(path, where + "must be a string");
+    ids[i] = v.get<std::string>();
+    if (ids[i].empty()) settings_error(path, where + "is empty");
+    if (!plain_token(ids[i], "._"))
+      settings_error(path, where + "may hold only letters, digits and \"._\"");
+  }
+  return ids;
+}
+
 std::string format_float(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", v);
@@ -70,10 +125,16 @@ Settings load_settings(const std::string& content_dir) {
   s.store_page_url = required_url(doc, "store_page_url", path);
   s.developer_page_url = required_url(doc, "developer_page_url", path);
   s.privacy_policy_url = required_url(doc, "privacy_policy_url", path);
+  s.promo_store_url = required_store_address(doc, "promo_store_url", path);
+  s.promo_targets = required_package_ids(doc, "promo_targets", path);
+  s.promo_tag_a = required_token(doc, "promo_tag_a", "_-", path);
+  s.promo_tag_b = required_token(doc, "promo_tag_b", "_-", path);
   return s;
 }
 
 const Settings& settings() { return g_settings; }
+
+void use_settings(Settings s) { g_settings = std::move(s); }
 
 std::string content_dir() {
   if (const char* env = std::getenv("STUNTCAR_CONTENT"); env && *env) return env;
@@ -81,7 +142,7 @@ std::string content_dir() {
 }
 
 void install(engine::Engine& engine) {
-  g_settings = load_settings(content_dir());
+  use_settings(load_settings(content_dir()));
   engine.register_scene(kMenuSceneIndex, [](engine::Scene& scene) { build_menu_scene(scene); });
   engine.register_scene(kLevelSceneIndex, [](engine::Scene& scene) { build_level_scene(scene); });
   engine.load_scene_now(kMenuSceneIndex);

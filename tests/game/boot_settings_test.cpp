@@ -32,7 +32,13 @@ nlohmann::json valid_settings() {
           {"consent_test_device_id", "device-1"},
           {"store_page_url", "https://example.com/store"},
           {"developer_page_url", "https://example.com/dev"},
-          {"privacy_policy_url", "http://example.com/policy"}};
+          {"privacy_policy_url", "http://example.com/policy"},
+          {"promo_store_url", "https://store.example.com"},
+          {"promo_targets",
+           nlohmann::json::array({"p.a1", "p.a2", "p.a3", "p.a4", "p.a5", "p.a6", "p.a7", "p.a8",
+                                  "p.a9", "p.a10", "p.a11", "p.a12", "p.a13"})},
+          {"promo_tag_a", "tag_a"},
+          {"promo_tag_b", "tag-b"}};
 }
 
 class SettingsTest : public ::testing::Test {
