@@ -1,6 +1,8 @@
 // Which reward button started the rewarded video now playing. The SDK hands its rewarded event
 // to every listener, so without this one video would pay every reward button on screen; only
-// the component whose ShowAd started the video may grant for it.
+// the component whose ShowAd started the video may grant for it. A close does not end the
+// record (some SDKs deliver the reward after the close); a video closed early simply never sends
+// the rewarded event, and the next ShowAd replaces the record.
 #pragma once
 
 #include "engine/object.h"
