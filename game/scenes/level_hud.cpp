@@ -8,6 +8,8 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "game/ads/BannerAds.h"
+#include "game/ads/remotevaluehandlerbytimer.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/CoinsPrinting.h"
 #include "game/level/CompleteStars.h"
@@ -166,8 +168,8 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
             44.f);
   make_text(free_car, "Text", "Watch a short video to drive a car you do not own yet.", kCentre,
             {0.f, 50.f}, {900.f, 50.f}, 28.f);
-  // The rewarded-video button for the trial car is added by the rewards code.
-  make_group(free_car, "TryFreeCarSlot");
+  make_reward_button(free_car, "reward_TRY_FREE_CAR", "Watch a video to try it",
+                     RewardType::TRY_FREE_CAR, "TryFreeCar", kCentre, {0.f, -40.f}, {420.f, 72.f});
   make_button(free_car, "btn_CloseFreeCar", "No thanks",
               [h = Handle<GameObject>(free_car)] {
                 if (GameObject* p = h.get()) p->set_active(false);
@@ -189,8 +191,11 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   make_text(fail, "Title", "LEVEL FAILED", kCentre, {0.f, 220.f}, {700.f, 80.f}, 56.f);
   gp_button(fail, "btn_SetPositionsOfPlayer", "Continue (20 coins)",
             &GamePlay::SetPositionsOfPlayer, gp, kCentre, {0.f, 100.f}, {360.f, 64.f});
-  gp_button(fail, "btn_SetPositionsOfPlayer__2", "Continue", &GamePlay::SetPositionsOfPlayer__2, gp,
-            kCentre, {0.f, 20.f}, {360.f, 64.f});
+  // The second continue is a video now: its reward continues from the last checkpoint.
+  make_reward_button(fail, "reward_CHECKPOINT", "Video: continue", RewardType::CHECKPOINT,
+                     "Checkpoint", kCentre, {0.f, 20.f}, {360.f, 64.f}, [h = Handle<GamePlay>(gp)] {
+                       if (GamePlay* g = h.get()) g->SetPositionsOfPlayer__2();
+                     });
   gp_button(fail, "btn_Restart", "Restart", &GamePlay::Restart, gp, kCentre, {0.f, -60.f});
   gp_button(fail, "btn_Menu", "Menu", &GamePlay::Menu, gp, kCentre, {0.f, -140.f});
   gp.levelFailPanel = fail;
@@ -214,6 +219,11 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
                             {-270.f, -80.f});
   stars.next = gp_button(complete, "btn_Next", "Next", &GamePlay::Next, gp, kCentre, {0.f, -80.f});
   gp_button(complete, "btn_Menu", "Menu", &GamePlay::Menu, gp, kCentre, {270.f, -80.f});
+  make_reward_button(complete, "reward_DOUBLE_REWARD", "Video: double coins",
+                     RewardType::DOUBLE_REWARD, "DoubleReward", kCentre, {-180.f, -170.f},
+                     {330.f, 64.f});
+  make_reward_button(complete, "reward_EXTRA_REWARD", "Video: +30 coins", RewardType::EXTRA_REWARD,
+                     "ExtraReward", kCentre, {180.f, -170.f}, {330.f, 64.f});
   complete.add_component<LevelLock>();
   gp.levelCompletePanel = complete;
 
@@ -231,6 +241,15 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
 
   // The time-out text hides behind every panel that covers the level.
   for (GameObject* p : {&pause, &fail, &complete}) p->add_component<New>().Timer = level_time_box;
+
+  // Timed interstitials, never over a result, the pause, the trial-car offer or the rating ask.
+  auto& timer = eng.create_object("InterstitialTimer").add_component<remotevaluehandlerbytimer>();
+  timer.AdLoading = loading;
+  timer.objectsToCkeck = {Handle<GameObject>(complete), Handle<GameObject>(fail),
+                          Handle<GameObject>(pause), Handle<GameObject>(free_car),
+                          Handle<GameObject>(rate)};
+  // The trial-car offer has its video button where the banner would be: no banner over it.
+  free_car.add_component<BannerAds>();
 
   // --- cameras, fireworks sound, the player car's parts --------------------------------------
   GameObject& finish_cam = eng.create_object("FinishCam");

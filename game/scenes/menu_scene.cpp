@@ -11,6 +11,8 @@
 #include "engine/process_state.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
+#include "game/ads/RemoteConfig_FB_Script.h"
+#include "game/ads/remotevaluehandlerbytimer.h"
 #include "game/fx/fx_setup.h"
 #include "game/game.h"
 #include "game/menu/LevelLockImages.h"
@@ -421,6 +423,17 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     pelmar.add_component<PelmarAdsManager>().AdsKey = game::settings().ads_app_key;
     GameObject& ads = eng.create_object("AdsManager");
     ads.add_component<AdsManager>();
+    // The start-up of the remote configuration belongs to the process, not to every menu
+    // visit: each copy would survive and fetch again.
+    if (first_load) eng.create_object("RemoteConfig").add_component<RemoteConfig_FB_Script>();
+
+    // Timed interstitials, never over a loading level, the first-start agreement, the exit
+    // question, the showroom (a purchase under way) or a native ad.
+    auto& timer = eng.create_object("InterstitialTimer").add_component<remotevaluehandlerbytimer>();
+    timer.AdLoading = menu.loadingAds;
+    timer.objectsToCkeck = {Handle<GameObject>(loading), Handle<GameObject>(agreement),
+                            Handle<GameObject>(exit_panel), Handle<GameObject>(showroom_panel),
+                            Handle<GameObject>(loading)};
   }
 }
 

@@ -78,4 +78,27 @@ engine::Button& make_button(engine::GameObject& parent, std::string name, std::s
   return button;
 }
 
+RewardedVideoComponent& make_rewarded(engine::Button& button, RewardType kind,
+                                      std::string placement, std::function<void()> then) {
+  auto& reward = button.game_object().add_component<RewardedVideoComponent>();
+  reward.rewardType = kind;
+  if (then) reward.onReward.push_back(std::move(then));
+  button.on_click.push_back(
+      [h = engine::Handle<RewardedVideoComponent>(reward), placement = std::move(placement)] {
+        if (RewardedVideoComponent* r = h.get()) r->ShowAd(placement);
+      });
+  return reward;
+}
+
+RewardedVideoComponent& make_reward_button(engine::GameObject& parent, std::string name,
+                                           std::string label, RewardType kind,
+                                           std::string placement, glm::vec2 anchor,
+                                           glm::vec2 offset, glm::vec2 size,
+                                           std::function<void()> then) {
+  engine::Button& b =
+      make_button(parent, std::move(name), std::move(label), nullptr, anchor, offset, size);
+  if (auto* image = b.game_object().get_component<engine::Image>()) image->color = kRewardColor;
+  return make_rewarded(b, kind, std::move(placement), std::move(then));
+}
+
 }  // namespace game::kit

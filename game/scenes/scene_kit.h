@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "game/rewards/RewardedVideoComponent.h"
 #include "game/track/box_kit.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ namespace game::kit {
 
 inline constexpr glm::vec4 kPanelColor{0.05f, 0.07f, 0.12f, 0.85f};
 inline constexpr glm::vec4 kButtonColor{0.95f, 0.55f, 0.1f, 1.f};
+/// Buttons that play a rewarded video.
+inline constexpr glm::vec4 kRewardColor{0.2f, 0.62f, 0.32f, 1.f};
 inline constexpr glm::vec4 kTextColor{1.f, 1.f, 1.f, 1.f};
 
 /// Body colours of cars 1 … 8: the showroom car and the driven car of a number look alike.
@@ -69,5 +72,17 @@ engine::Text& make_text(engine::GameObject& parent, std::string name, std::strin
 engine::Button& make_button(engine::GameObject& parent, std::string name, std::string label,
                             std::function<void()> onclick, glm::vec2 anchor, glm::vec2 offset,
                             glm::vec2 size = {240.f, 64.f});
+
+/// Makes `button` play a rewarded video for `placement` and grant `kind`
+/// (RewardedVideoComponent on the button's object); `then` joins its onReward listeners.
+RewardedVideoComponent& make_rewarded(engine::Button& button, RewardType kind,
+                                      std::string placement, std::function<void()> then = {});
+
+/// A rewarded-video button: make_button + make_rewarded, in the reward-button colour.
+RewardedVideoComponent& make_reward_button(engine::GameObject& parent, std::string name,
+                                           std::string label, RewardType kind,
+                                           std::string placement, glm::vec2 anchor,
+                                           glm::vec2 offset, glm::vec2 size = {320.f, 64.f},
+                                           std::function<void()> then = {});
 
 }  // namespace game::kit
