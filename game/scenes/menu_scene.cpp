@@ -20,6 +20,8 @@
 #include "game/menu/RotateCar.h"
 #include "game/menu/UnlockGameModeForADay.h"
 #include "game/menu/VehicleData.h"
+#include "game/rewards/CoinCounterDisplayerRewardedVideo.h"
+#include "game/rewards/UnlockCarForADay.h"
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
 #include "vehicle/car_setup.h"
@@ -46,6 +48,12 @@ std::function<void()> command(Handle<MainMenu> menu, std::string word) {
 std::function<void()> operation(Handle<MainMenu> menu, void (MainMenu::*op)()) {
   return [menu, op] {
     if (MainMenu* m = menu.get()) (m->*op)();
+  };
+}
+
+std::function<void()> show_it(Handle<GameObject> target) {
+  return [target] {
+    if (GameObject* go = target.get()) go->set_active(true);
   };
 }
 
@@ -313,12 +321,25 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
         make_button(*progresses[i + 1]->get(), "purchase" + std::to_string(i + 1), "Buy",
                     operation(m, &MainMenu::BuyMethod), kBottom, {0.f, 60.f}, {260.f, 80.f})
             .game_object();
-  menu.tryCarWithAd1 = make_button(*menu.progress_2, "tryCarWithAd1", "Try for a day", nullptr,
-                                   kBottom, {-300.f, 150.f}, {240.f, 64.f})
-                           .game_object();
-  menu.tryCarWithAd2 = make_button(*menu.progress_3, "tryCarWithAd2", "Try for a day", nullptr,
-                                   kBottom, {-300.f, 150.f}, {240.f, 64.f})
-                           .game_object();
+  // Cars 2 and 3 can be driven for a day after a video; the unlock lives on the car's display,
+  // so it checks the 24 hours whenever that car is shown.
+  auto day_unlock = [&](GameObject& display, const char* name, const char* car_id,
+                        Handle<GameObject>& purchase) -> Handle<GameObject> {
+    engine::Button& b = make_button(display, name, "Video: try for a day", nullptr, kBottom,
+                                    {-330.f, 150.f}, {300.f, 64.f});
+    if (auto* image = b.game_object().get_component<engine::Image>()) image->color = kRewardColor;
+    auto& unlock = display.add_component<UnlockCarForADay>();
+    unlock.carID = car_id;
+    unlock.watchAdButton = b.game_object();
+    unlock.purchaseButton = purchase;
+    make_rewarded(b, RewardType::UNLOCK_CAR_AD, "UnlockCar",
+                  [h = Handle<UnlockCarForADay>(unlock)] {
+                    if (UnlockCarForADay* u = h.get()) u->UnlockForADay();
+                  });
+    return b.game_object();
+  };
+  menu.tryCarWithAd1 = day_unlock(*menu.progress_2, "tryCarWithAd1", "car1", menu.purchase1);
+  menu.tryCarWithAd2 = day_unlock(*menu.progress_3, "tryCarWithAd2", "car2", menu.purchase2);
   menu.RimsButton =
       make_button(showroom_panel, "RimsButton", "Rims", operation(m, &MainMenu::RimsButtonClick),
                   kBottomLeft, {140.f, 60.f}, {200.f, 64.f})
@@ -350,7 +371,13 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
 
   // MenuPanel::DailyReward … MenuPanel::Credits: panels the controller does not address.
   make_simple_panel(menu_go, "DailyRewardPanel", "Daily reward");
-  make_simple_panel(menu_go, "FreeCoinsPanel", "Free coins");
+  GameObject& free_coins = make_simple_panel(menu_go, "FreeCoinsPanel", "Free coins");
+  make_button(main_panel, "btn_FreeCoins", "Free coins", show_it(free_coins), kLeft, {150.f, -40.f},
+              {230.f, 64.f});
+  make_text(free_coins, "Text", "Watch a short video and get 50 coins.", kCentre, {0.f, 90.f},
+            {900.f, 60.f}, 34.f);
+  make_reward_button(free_coins, "reward_FREE_COINS", "Video: +50 coins", RewardType::FREE_COINS,
+                     "FreeCoins", kCentre, {0.f, -10.f}, {380.f, 80.f});
   make_simple_panel(menu_go, "UnlockCarPanel", "Unlock a car for a day");
   make_simple_panel(menu_go, "MoreGamesPanel", "More games");
   make_simple_panel(menu_go, "CreditsPanel", "Credits");
@@ -404,6 +431,15 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
              "coin");
   menu.totalCoins =
       make_text(coin_bar, "totalCoins", "0", kTopRight, {-150.f, -50.f}, {160.f, 60.f}, 40.f);
+  // Beside the balance: a video for 100 coins (the balance label reads the store every frame).
+  engine::Button& counter_video = make_button(coin_bar, "coinCounterVideo", "+100", nullptr,
+                                              kTopRight, {-350.f, -50.f}, {110.f, 56.f});
+  if (auto* image = counter_video.game_object().get_component<engine::Image>())
+    image->color = kRewardColor;
+  auto& counter = counter_video.game_object().add_component<CoinCounterDisplayerRewardedVideo>();
+  counter_video.on_click.push_back([h = Handle<CoinCounterDisplayerRewardedVideo>(counter)] {
+    if (auto* c = h.get()) c->ShowAd("CoinCounter");
+  });
 
   auto notice = [&](const char* name, const char* text) -> GameObject& {
     GameObject& n = make_panel(canvas, name, false, {0.f, 0.f, 0.f, 0.7f});
