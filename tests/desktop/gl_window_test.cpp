@@ -352,12 +352,37 @@ TEST_F(GlWindowTest, RawImageDrawsItsPictureScaledUpAndUploadsItOnce) {
     return go.add_component<engine::RawImage>();
   };
   engine::RawImage& plain = raw_image("Plain", {-150, 0});
-  plain.texture = picture;
   engine::RawImage& tinted = raw_image("Tinted", {150, 0});
-  tinted.texture = picture;
   tinted.color = {0.5f, 0.5f, 0.5f, 1.f};
+  // Text drawn after the pictures still samples the font.
+  auto& label = e.create_object("Label", &canvas);
+  label.add_component<engine::UiRect>().set_box({0.5f, 0.5f}, {0, 250}, {800, 80});
+  auto& text = label.add_component<engine::Text>();
+  text.set_text("Pictures given at run time");
+  text.color = {0, 0, 0, 1};
+  frame();
+  grab();
+  const std::vector<unsigned char> label_alone = pixels_;
+  // The label's box: the same pixels with the pictures drawn before it.
+  auto label_changes = [&] {
+    int dark = 0, changed = 0;
+    for (int x = 240; x < 1040; ++x)
+      for (int y = 70; y < 150; ++y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w_ + x) * 3;
+        const Rgb was{label_alone[i], label_alone[i + 1], label_alone[i + 2]};
+        dark += was.r + was.g + was.b < 150;
+        changed += !near(at(x, y), was, 30);
+      }
+    return std::pair(dark, changed);
+  };
+
+  plain.texture = picture;
+  tinted.texture = picture;
   frame();
   grab("raw_image.png");
+  const auto [dark, changed] = label_changes();
+  EXPECT_GT(dark, 500) << "the label is drawn";
+  EXPECT_LT(changed, dark / 20) << "the label is unchanged";
   struct Corner {
     int x, y;  // top-down, 15 px inside the picture's corner
     Rgb want;
