@@ -112,7 +112,7 @@ void DesktopWindow::set_vsync(bool on) {
 
 void DesktopWindow::attach(engine::Engine& engine, sdk::Sandboxes& sandboxes) {
   engine_ = &engine;
-  ads_.set_mediation(&sandboxes.mediation());
+  ads_.set_sandboxes(&sandboxes);
   engine.set_render_backend(renderer_.get());
   if (!audio_.is_open()) audio_.open(engine.log());
   engine.audio().set_backend(&audio_);
@@ -135,7 +135,7 @@ void DesktopWindow::detach(engine::Engine& engine) {
   engine.platform().set_url_opener(nullptr);
   engine.audio().set_backend(nullptr);
   engine.set_render_backend(nullptr);
-  ads_.set_mediation(nullptr);
+  ads_.set_sandboxes(nullptr);
   painter_->set_engine(nullptr);
   car_selection_.reset();
   engine_ = nullptr;

@@ -38,6 +38,8 @@ class DesktopWindow final : public runner::Frontend {
 
   glm::ivec2 drawable_size() const { return drawable_; }
   GlRenderer* renderer() { return renderer_.get(); }
+  UiPainter* painter() { return painter_.get(); }
+  const AdOverlay& ad_overlay() const { return ads_; }
   /// Turns vsync off (frame-rate measurements).
   void set_vsync(bool on);
 

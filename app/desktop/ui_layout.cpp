@@ -58,9 +58,11 @@ const UiNode* UiLayout::topmost(glm::vec2 p) const {
     const UiNode& n = *it;
     if (!n.raycastable || n.alpha <= 0.f) continue;
     const auto* img = n.object->get_component<engine::Image>();
+    const auto* raw = n.object->get_component<engine::RawImage>();
     const auto* btn = n.object->get_component<engine::Button>();
     const auto* slider = n.object->get_component<engine::Slider>();
-    const bool target = (img && img->enabled() && img->raycast_target) || (btn && btn->enabled()) ||
+    const bool target = (img && img->enabled() && img->raycast_target) ||
+                        (raw && raw->enabled() && raw->raycast_target) || (btn && btn->enabled()) ||
                         (slider && slider->enabled());
     if (!target) continue;
     if (p.x >= n.rect.x && p.x <= n.rect.x + n.rect.z && p.y >= n.rect.y &&

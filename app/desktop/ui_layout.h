@@ -4,7 +4,8 @@
 // Draw order is the tree order: canvases by ascending sort order, then each canvas depth-first,
 // a parent before its children, children in order. The topmost hit is the last raycast target
 // in that order that contains the point, skipping subtrees whose CanvasGroup does not block
-// raycasts. A target without a Button still swallows the click (a panel covering a button).
+// raycasts (targets: Images and RawImages with raycast_target, Buttons, Sliders). A target
+// without a Button still swallows the click (a panel covering a button).
 #pragma once
 
 #include <glm/glm.hpp>

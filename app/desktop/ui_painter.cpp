@@ -1,6 +1,6 @@
 // Interface drawing. Every widget becomes one or more quads; the fragment shader turns each quad
 // into its shape with a signed distance (anti-aliased edges at any window size), so no sprite
-// images are needed. Text quads sample the font atlas.
+// images are needed. Text quads sample the font atlas, picture quads their own texture.
 #include "app/desktop/ui_painter.h"
 
 #include <algorithm>
@@ -63,6 +63,10 @@ void main() {
   vec4 c = v_color;
   if (shape == 1) {
     frag = vec4(c.rgb, c.a * texture(u_atlas, v_uv).r);
+    return;
+  }
+  if (shape == 11) {
+    frag = c * texture(u_atlas, v_uv);
     return;
   }
   vec2 p = (v_uv - 0.5) * size;
@@ -143,6 +147,7 @@ UiPainter::~UiPainter() {
   if (vbo_) gl.DeleteBuffers(1, &vbo_);
   if (vao_) gl.DeleteVertexArrays(1, &vao_);
   if (atlas_) gl.DeleteTextures(1, &atlas_);
+  for (const PictureTexture& p : pictures_) gl.DeleteTextures(1, &p.texture);
 }
 
 bool UiPainter::init(std::string* error, std::string* font_error) {
@@ -173,6 +178,8 @@ bool UiPainter::init(std::string* error, std::string* font_error) {
   }
   gl.BindVertexArray(0);
   verts_.reserve(6 * kFloatsPerVertex * 4096);
+  batches_.reserve(64);
+  pictures_.reserve(32);
 
   if (font_.load(kRegularFontPath, kBoldFontPath, font_error)) {
     gl.GenTextures(1, &atlas_);
@@ -197,6 +204,73 @@ void UiPainter::push_quad(glm::vec4 r, glm::vec4 uv, glm::vec4 c, UiShape shape,
         v[0], v[1], v[2], v[3], c.r, c.g, c.b, c.a, static_cast<float>(shape), r.z, r.w, radius};
     verts_.insert(verts_.end(), vert, vert + kFloatsPerVertex);
   }
+}
+
+void UiPainter::use_texture(GLuint texture) {
+  const std::size_t here = verts_.size() / kFloatsPerVertex;
+  if (!batches_.empty()) {
+    Batch& last = batches_.back();
+    if (last.texture == texture) return;
+    if (last.first_vertex == here) {  // nothing drawn with it yet
+      last.texture = texture;
+      return;
+    }
+  }
+  batches_.push_back({here, texture});
+}
+
+GLuint UiPainter::texture_of(const std::shared_ptr<const engine::PixelImage>& image) {
+  const engine::PixelImage* key = image.get();
+  PictureTexture* slot = nullptr;
+  for (PictureTexture& p : pictures_)
+    if (p.key == key) {
+      slot = &p;
+      break;
+    }
+  // A live entry at this address is this very picture (pictures never change).
+  if (slot && !slot->owner.expired()) return slot->texture;
+  if (!slot) {
+    pictures_.push_back({key, {}, 0});
+    slot = &pictures_.back();
+    gl.GenTextures(1, &slot->texture);
+  }
+  slot->owner = image;
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, slot->texture);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Rows go up first row first, so texture row 0 is the picture's top.
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
+                GL_UNSIGNED_BYTE, image->rgba.data());
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  ++picture_uploads_;
+  return slot->texture;
+}
+
+void UiPainter::drop_expired_pictures() {
+  for (std::size_t i = 0; i < pictures_.size();) {
+    if (pictures_[i].owner.expired()) {
+      gl.DeleteTextures(1, &pictures_[i].texture);
+      pictures_[i] = std::move(pictures_.back());
+      pictures_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+void UiPainter::picture(glm::vec4 r, const std::shared_ptr<const engine::PixelImage>& image,
+                        glm::vec4 colour) {
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4)
+    return;
+  if (colour.a <= 0.f || r.z <= 0.f || r.w <= 0.f) return;
+  use_texture(texture_of(image));
+  // The quad's bottom edge shows the picture's last row.
+  push_quad(r, {0, 1, 1, 0}, colour, UiShape::Picture, 0.f);
+  use_texture(atlas_);
 }
 
 void UiPainter::rect(glm::vec4 r, glm::vec4 colour, float radius, UiShape shape) {
@@ -328,6 +402,8 @@ void UiPainter::paint_widgets() {
         rect(r, c, 0.f, shape);
       }
     }
+    if (const auto* raw = o.get_component<engine::RawImage>(); raw && raw->enabled())
+      picture(r, raw->texture, tint(raw->color));
     if (const auto* slider = o.get_component<engine::Slider>(); slider && slider->enabled()) {
       const float span = slider->max_value - slider->min_value;
       const float f =
@@ -347,6 +423,9 @@ void UiPainter::paint_widgets() {
 
 void UiPainter::draw_overlay(glm::ivec2 screen) {
   verts_.clear();
+  batches_.clear();
+  batches_.push_back({0, atlas_});
+  drop_expired_pictures();
   if (engine_) {
     layout_.build(*engine_, screen);
     paint_widgets();
@@ -362,7 +441,6 @@ void UiPainter::draw_overlay(glm::ivec2 screen) {
   gl.UseProgram(program_);
   gl.Uniform2f(u_screen_, static_cast<float>(screen.x), static_cast<float>(screen.y));
   gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, atlas_);
   gl.BindVertexArray(vao_);
   gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
   const std::size_t bytes = verts_.size() * sizeof(float);
@@ -371,7 +449,14 @@ void UiPainter::draw_overlay(glm::ivec2 screen) {
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_capacity_), nullptr, GL_STREAM_DRAW);
   }
   gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
-  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / kFloatsPerVertex));
+  const std::size_t vertices = verts_.size() / kFloatsPerVertex;
+  for (std::size_t i = 0; i < batches_.size(); ++i) {
+    const std::size_t first = batches_[i].first_vertex;
+    const std::size_t end = i + 1 < batches_.size() ? batches_[i + 1].first_vertex : vertices;
+    if (end <= first) continue;
+    gl.BindTexture(GL_TEXTURE_2D, batches_[i].texture);
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+  }
   gl.BindVertexArray(0);
   gl.Enable(GL_DEPTH_TEST);
 }

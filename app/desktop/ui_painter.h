@@ -1,9 +1,11 @@
 // Draws the interface over the 3D view: rounded, shaded panels and buttons, built-in sprite
-// shapes, text from the font atlas, sliders, with CanvasGroup alpha and button states. All quads
-// of a frame go out in one streamed buffer and one draw call.
+// shapes, text from the font atlas, sliders, pictures given at run time (RawImage), with
+// CanvasGroup alpha and button states. All quads of a frame go out in one streamed buffer; a
+// picture's texture starts a new draw call, everything else shares the font atlas.
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,7 @@ enum class UiShape : int {
   Pause = 8,
   Cross = 9,
   Check = 10,
+  Picture = 11,  ///< a RawImage's texture, multiplied by the colour
 };
 /// The shape for an Image sprite name ("" and unknown names are rectangles).
 UiShape shape_for_sprite(std::string_view sprite);
@@ -66,10 +69,22 @@ class UiPainter final : public FrameOverlay {
   UiLayout& layout() { return layout_; }
   const FontAtlas& font() const { return font_; }
   std::size_t last_quad_count() const { return last_quads_; }
+  /// GL textures held for RawImage pictures, and how many uploads were made so far.
+  std::size_t picture_textures() const { return pictures_.size(); }
+  std::size_t picture_uploads() const { return picture_uploads_; }
 
  private:
   void paint_widgets();
   void push_quad(glm::vec4 r, glm::vec4 uv, glm::vec4 colour, UiShape shape, float radius);
+  /// Draws `image` over `r`; nothing for an empty or malformed picture.
+  void picture(glm::vec4 r, const std::shared_ptr<const engine::PixelImage>& image,
+               glm::vec4 colour);
+  /// The texture of a picture, uploaded on first sight.
+  GLuint texture_of(const std::shared_ptr<const engine::PixelImage>& image);
+  /// Later quads sample `texture` (starts a new draw call when it differs).
+  void use_texture(GLuint texture);
+  /// Frees the textures of pictures nobody holds any more.
+  void drop_expired_pictures();
   void line(std::string_view s, float x, float baseline, float size, glm::vec4 colour, bool bold);
 
   engine::Engine* engine_ = nullptr;
@@ -81,6 +96,20 @@ class UiPainter final : public FrameOverlay {
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
   GLint u_screen_ = -1;
   std::vector<float> verts_;
+  struct Batch {
+    std::size_t first_vertex;
+    GLuint texture;
+  };
+  std::vector<Batch> batches_;
+  /// One texture per picture, keyed by its address; the weak pointer tells when it has gone
+  /// (and so whether a new picture now lives at the same address).
+  struct PictureTexture {
+    const engine::PixelImage* key;
+    std::weak_ptr<const engine::PixelImage> owner;
+    GLuint texture;
+  };
+  std::vector<PictureTexture> pictures_;
+  std::size_t picture_uploads_ = 0;
   std::size_t vbo_capacity_ = 0;
   std::size_t last_quads_ = 0;
 };

@@ -1,11 +1,16 @@
 // The real window, renderer and input on SDL's off-screen driver (EGL on the machine's GL, no
 // display needed): what a small scene looks like, what the interface draws, and how pushed
-// mouse and key events reach the engine. Skipped where no GL context can be made.
+// mouse and key events reach the engine, and the sandbox ads and consent form drawn over the
+// game. Skipped where no GL context can be made. With STUNTCAR_TEST_SHOTS set to a folder, the
+// frames the ad tests look at are kept there as PNGs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <stb_image.h>
@@ -18,6 +23,7 @@
 #include "game/fx/Sheesha.h"
 #include "game/fx/fx_setup.h"
 #include "sdk/sandboxes.h"
+#include "sdk/steering.h"
 
 namespace {
 
@@ -58,6 +64,16 @@ class GlWindowTest : public ::testing::Test {
     if (window_ && engine_) window_->detach(*engine_);
     engine_.reset();
     sandboxes_.reset();
+  }
+  // A new launch: new engine and sandboxes, the same ledger and window.
+  void relaunch() {
+    window_->detach(*engine_);
+    engine_.reset();
+    sandboxes_.reset();
+    app_open_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    engine_->set_prefs(&prefs_);
+    sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
   }
 
   // Ground, a red cube, a sun and a camera looking at them; optionally a mirror in front.
@@ -102,8 +118,16 @@ class GlWindowTest : public ::testing::Test {
     window_->present(*engine_);
   }
 
-  // The presented frame, through the screenshot path (PNG written and read back).
-  void grab() {
+  // Frames until `done` holds, at most `limit` of them; answers whether it holds.
+  template <class Pred>
+  bool frames_until(Pred done, int limit = 240) {
+    for (int i = 0; i < limit && !done(); ++i) frame();
+    return done();
+  }
+
+  // The presented frame, through the screenshot path (PNG written and read back); `keep_as`
+  // names the copy kept under STUNTCAR_TEST_SHOTS.
+  void grab(const char* keep_as = nullptr) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "stuntcar_gl_window_test.png").string();
     std::string error;
@@ -113,6 +137,10 @@ class GlWindowTest : public ::testing::Test {
     ASSERT_NE(data, nullptr);
     pixels_.assign(data, data + static_cast<std::size_t>(w_) * h_ * 3);
     stbi_image_free(data);
+    const char* keep_dir = std::getenv("STUNTCAR_TEST_SHOTS");
+    if (keep_as && keep_dir)
+      std::filesystem::copy_file(path, std::filesystem::path(keep_dir) / keep_as,
+                                 std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(path);
   }
   Rgb at(int x, int y) const {  // top-down, in a 1280 × 720 frame
@@ -129,6 +157,58 @@ class GlWindowTest : public ::testing::Test {
     ev.button.y = p.y;
     SDL_PushEvent(&ev);
   }
+  // A click in the middle of a rectangle given in window pixels with y up (the overlay's).
+  void click(glm::vec4 r) {
+    const glm::ivec2 p(static_cast<int>(r.x + r.z * 0.5f),
+                       720 - static_cast<int>(r.y + r.w * 0.5f));
+    push_mouse(SDL_MOUSEBUTTONDOWN, p);
+    push_mouse(SDL_MOUSEBUTTONUP, p);
+    frame();
+  }
+
+  // A game button under the whole screen: counts the presses that get past the overlays.
+  int* game_button_clicks() {
+    engine::Engine& e = *engine_;
+    auto& canvas = e.create_object("Canvas");
+    canvas.add_component<engine::Canvas>();
+    auto& go = e.create_object("Everywhere", &canvas);
+    go.add_component<engine::UiRect>().set_stretch();
+    go.add_component<engine::Image>().color = {0.2f, 0.2f, 0.2f, 0.2f};
+    go.add_component<engine::Button>().on_click.push_back([this] { ++game_clicks_; });
+    return &game_clicks_;
+  }
+
+  // The app-open ad arrives on the sandbox's callback thread; the test reads it after the tick.
+  struct AppOpenSlot {
+    std::mutex mutex;
+    std::shared_ptr<sdk::AppOpenAd> ad;
+    std::atomic<bool> dismissed{false};
+    std::shared_ptr<sdk::AppOpenAd> get() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return ad;
+    }
+  };
+  // Loads one app-open ad for `unit` (answered at once by steering) and shows it.
+  void show_app_open(const std::string& unit) {
+    app_open_ = std::make_unique<AppOpenSlot>();
+    AppOpenSlot* slot = app_open_.get();
+    sdk::AppOpenLoadCallbacks callbacks;
+    callbacks.loaded = [slot](std::shared_ptr<sdk::AppOpenAd> ad) {
+      std::lock_guard<std::mutex> lock(slot->mutex);
+      slot->ad = std::move(ad);
+    };
+    sandboxes_->services().app_ads.load_app_open(unit, sdk::ScreenOrientation::LandscapeLeft,
+                                                 std::move(callbacks));
+    std::string error;
+    ASSERT_TRUE(sdk::steer(*sandboxes_, "appopen", "load-ok", {}, error)) << error;
+    ASSERT_TRUE(frames_until([slot] { return slot->get() != nullptr; }));
+    const std::shared_ptr<sdk::AppOpenAd> ad = slot->get();
+    sdk::FullScreenEvents events;
+    events.dismissed = [slot] { slot->dismissed = true; };
+    ad->set_events(std::move(events));
+    ad->show();
+    ASSERT_TRUE(sandboxes_->app_ads().app_open_showing());
+  }
 
   static desktop::DesktopWindow* window_;
   static std::string* skip_reason_;
@@ -138,7 +218,17 @@ class GlWindowTest : public ::testing::Test {
   std::unique_ptr<engine::Engine> engine_;
   std::vector<unsigned char> pixels_;
   int w_ = 0, h_ = 0;
+  int game_clicks_ = 0;
+  std::unique_ptr<AppOpenSlot> app_open_;
 };
+
+bool near(Rgb c, Rgb want, int tolerance = 24) {
+  return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+         std::abs(c.b - want.b) <= tolerance;
+}
+std::ostream& operator<<(std::ostream& os, Rgb c) {
+  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 desktop::DesktopWindow* GlWindowTest::window_ = nullptr;
 std::string* GlWindowTest::skip_reason_ = nullptr;
@@ -242,6 +332,189 @@ TEST_F(GlWindowTest, EscapeInTheMenuIsTheBackKeyForOneFrame) {
   EXPECT_TRUE(engine_->platform().back_key_held());
   window_->poll(*engine_);
   EXPECT_FALSE(engine_->platform().back_key_held());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlWindowTest, RawImageDrawsItsPictureScaledUpAndUploadsItOnce) {
+  build_scene(false);
+  engine::Engine& e = *engine_;
+  auto& canvas = e.create_object("Canvas");
+  canvas.add_component<engine::Canvas>();
+  // Top row red, green; bottom row blue, white.
+  auto picture = std::make_shared<const engine::PixelImage>(engine::PixelImage{
+      2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}});
+  auto raw_image = [&](const char* name, glm::vec2 centre) -> engine::RawImage& {
+    auto& go = e.create_object(name, &canvas);
+    go.add_component<engine::UiRect>().set_box({0.5f, 0.5f}, centre, {200, 200});
+    return go.add_component<engine::RawImage>();
+  };
+  engine::RawImage& plain = raw_image("Plain", {-150, 0});
+  engine::RawImage& tinted = raw_image("Tinted", {150, 0});
+  tinted.color = {0.5f, 0.5f, 0.5f, 1.f};
+  // Text drawn after the pictures still samples the font.
+  auto& label = e.create_object("Label", &canvas);
+  label.add_component<engine::UiRect>().set_box({0.5f, 0.5f}, {0, 250}, {800, 80});
+  auto& text = label.add_component<engine::Text>();
+  text.set_text("Pictures given at run time");
+  text.color = {0, 0, 0, 1};
+  frame();
+  grab();
+  const std::vector<unsigned char> label_alone = pixels_;
+  // The label's box: the same pixels with the pictures drawn before it.
+  auto label_changes = [&] {
+    int dark = 0, changed = 0;
+    for (int x = 240; x < 1040; ++x)
+      for (int y = 70; y < 150; ++y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * w_ + x) * 3;
+        const Rgb was{label_alone[i], label_alone[i + 1], label_alone[i + 2]};
+        dark += was.r + was.g + was.b < 150;
+        changed += !near(at(x, y), was, 30);
+      }
+    return std::pair(dark, changed);
+  };
+
+  plain.texture = picture;
+  tinted.texture = picture;
+  frame();
+  grab("raw_image.png");
+  const auto [dark, changed] = label_changes();
+  EXPECT_GT(dark, 500) << "the label is drawn";
+  EXPECT_LT(changed, dark / 20) << "the label is unchanged";
+  struct Corner {
+    int x, y;  // top-down, 15 px inside the picture's corner
+    Rgb want;
+  };
+  // Plain covers x 390..590, tinted 690..890; both y 260..460 from the top.
+  const Corner corners[] = {
+      {405, 275, {255, 0, 0}},     {575, 275, {0, 255, 0}},     {405, 445, {0, 0, 255}},
+      {575, 445, {255, 255, 255}}, {705, 275, {128, 0, 0}},     {875, 275, {0, 128, 0}},
+      {705, 445, {0, 0, 128}},     {875, 445, {128, 128, 128}},
+  };
+  for (const Corner& c : corners)
+    EXPECT_TRUE(near(at(c.x, c.y), c.want))
+        << "at " << c.x << ", " << c.y << ": " << at(c.x, c.y) << " want " << c.want;
+  // One picture, one texture, one upload however many frames and widgets show it.
+  EXPECT_EQ(window_->painter()->picture_textures(), 1u);
+  frame();
+  frame();
+  EXPECT_EQ(window_->painter()->picture_uploads(), 1u);
+
+  // A picture nobody holds any more loses its texture; an empty RawImage draws nothing.
+  const std::size_t uploads = window_->painter()->picture_uploads();
+  tinted.texture =
+      std::make_shared<const engine::PixelImage>(engine::PixelImage{1, 1, {255, 255, 0, 255}});
+  frame();
+  EXPECT_EQ(window_->painter()->picture_textures(), 2u);
+  EXPECT_EQ(window_->painter()->picture_uploads(), uploads + 1);
+  plain.texture.reset();
+  picture.reset();
+  frame();
+  EXPECT_EQ(window_->painter()->picture_textures(), 1u);
+  grab();
+  EXPECT_TRUE(near(at(875, 445), {128, 128, 0})) << at(875, 445);
+  const Rgb gone = at(405, 275);
+  EXPECT_FALSE(near(gone, {255, 0, 0}, 60)) << "no picture left where the empty one is: " << gone;
+}
+
+TEST_F(GlWindowTest, AppOpenAdCoversTheGameUntilItsCloseControl) {
+  build_scene(false);
+  int* clicks = game_button_clicks();
+  ASSERT_NO_FATAL_FAILURE(show_app_open("sandbox-app-open-unit"));
+  frame();
+  grab("app_open_overlay.png");
+  EXPECT_EQ(window_->ad_overlay().top(), desktop::AdOverlay::Cover::AppOpen);
+  const Rgb card = at(340, 450), backdrop = at(100, 650);
+  EXPECT_GT(card.g, card.r + 80) << "the app-open card " << card;
+  EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 90) << "the game is covered " << backdrop;
+  const glm::vec4 close = desktop::AdOverlay::close_button(window_->drawable_size());
+  const Rgb control = at(static_cast<int>(close.x + close.z * 0.2f),
+                         720 - static_cast<int>(close.y + close.w * 0.5f));
+  EXPECT_GT(control.r + control.g + control.b, 600) << "the white close control " << control;
+
+  // A press anywhere else stays with the ad.
+  click({600, 300, 10, 10});
+  EXPECT_EQ(*clicks, 0);
+  EXPECT_TRUE(sandboxes_->app_ads().app_open_showing());
+
+  click(close);
+  EXPECT_FALSE(sandboxes_->app_ads().app_open_showing());
+  EXPECT_TRUE(frames_until([this] { return app_open_->dismissed.load(); }))
+      << "the game hears the dismissal";
+  EXPECT_EQ(*clicks, 0);
+  click({600, 300, 10, 10});
+  EXPECT_EQ(*clicks, 1) << "with the ad gone presses reach the game";
+}
+
+// The consent form over an app-open ad over an interstitial: only the topmost answers, and
+// either answer ends the form without an error.
+TEST_F(GlWindowTest, ConsentFormIsOnTopAndEitherAnswerDismissesIt) {
+  using desktop::AdOverlay;
+  struct Case {
+    const char* name;
+    glm::vec4 (*button)(glm::ivec2);
+  };
+  std::optional<std::optional<sdk::ConsentError>> updated, dismissed;
+  for (const Case& c : {Case{"consent", AdOverlay::consent_button},
+                        Case{"do not consent", AdOverlay::decline_button}}) {
+    SCOPED_TRACE(c.name);
+    relaunch();
+    build_scene(false);
+    int* clicks = game_button_clicks();
+    *clicks = 0;
+    updated.reset();
+    dismissed.reset();
+    std::string error;
+    ASSERT_TRUE(sdk::steer(*sandboxes_, "consent", "form-required", {"on"}, error)) << error;
+    sdk::ConsentSdk& consent = sandboxes_->services().consent;
+    consent.update_consent_info({}, [&](std::optional<sdk::ConsentError> e) { updated = e; });
+    ASSERT_TRUE(frames_until([&] { return updated.has_value(); }));
+    ASSERT_FALSE(updated->has_value()) << updated->value().to_string();
+
+    sdk::MediationSdk& mediation = sandboxes_->services().mediation;
+    mediation.load_interstitial();
+    ASSERT_TRUE(sdk::steer(*sandboxes_, "mediation", "interstitial-ready", {}, error)) << error;
+    ASSERT_TRUE(frames_until([&] { return mediation.is_interstitial_ready(); }));
+    mediation.show_interstitial();
+    ASSERT_TRUE(frames_until([this] { return sandboxes_->mediation().interstitial_showing(); }));
+    ASSERT_NO_FATAL_FAILURE(show_app_open("sandbox-app-open-unit"));
+    consent.load_and_show_form_if_required(
+        [&](std::optional<sdk::ConsentError> e) { dismissed = e; });
+    ASSERT_TRUE(frames_until([this] { return sandboxes_->consent().form_showing(); }));
+    frame();
+    grab("consent_overlay.png");
+    EXPECT_EQ(window_->ad_overlay().top(), AdOverlay::Cover::ConsentForm);
+    const Rgb dialog = at(340, 200);
+    EXPECT_GT(std::min({dialog.r, dialog.g, dialog.b}), 220) << "the light dialog " << dialog;
+    const glm::vec4 answer = c.button(window_->drawable_size());
+    const Rgb face =
+        at(static_cast<int>(answer.x + 12), 720 - static_cast<int>(answer.y + answer.w * 0.5f));
+    EXPECT_GT(face.b, face.r + 80) << "the answer button " << face;
+
+    // The close control of the ad below does nothing while the form is up.
+    const glm::vec4 close = AdOverlay::close_button(window_->drawable_size());
+    click(close);
+    EXPECT_TRUE(sandboxes_->consent().form_showing());
+    EXPECT_TRUE(sandboxes_->app_ads().app_open_showing());
+
+    click(answer);
+    EXPECT_FALSE(sandboxes_->consent().form_showing());
+    ASSERT_TRUE(frames_until([&] { return dismissed.has_value(); }));
+    EXPECT_FALSE(dismissed->has_value()) << dismissed->value().to_string();
+    EXPECT_EQ(consent.consent_status(), sdk::ConsentStatus::Obtained);
+
+    // Then the app-open ad, then the interstitial, each with the same close control.
+    EXPECT_EQ(window_->ad_overlay().top(), AdOverlay::Cover::AppOpen);
+    click(close);
+    EXPECT_FALSE(sandboxes_->app_ads().app_open_showing());
+    EXPECT_TRUE(sandboxes_->mediation().interstitial_showing());
+    click(close);
+    EXPECT_FALSE(sandboxes_->mediation().interstitial_showing());
+    EXPECT_EQ(window_->ad_overlay().top(), AdOverlay::Cover::None);
+    EXPECT_EQ(*clicks, 0) << "no press went through to the game";
+  }
 }
 
 }  // namespace

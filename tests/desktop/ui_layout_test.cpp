@@ -74,6 +74,33 @@ TEST_F(UiLayoutTest, TopmostTargetWinsAndPanelsBlockWhatIsBelow) {
   EXPECT_EQ(layout_.hit_button({640 + 40, 360}), &over);
 }
 
+TEST_F(UiLayoutTest, RawImageIsARaycastTargetLikeAnImage) {
+  auto& under = button("Under", *canvas_, {0, 0}, {200, 100});
+  auto& picture = widget("Picture", *canvas_, {0, 0}, {400, 300});
+  auto& raw = picture.add_component<engine::RawImage>();
+  struct Case {
+    bool raycast_target, enabled, with_texture;
+    engine::Button* expected;
+  };
+  const auto pixels =
+      std::make_shared<const engine::PixelImage>(engine::PixelImage{1, 1, {255, 255, 255, 255}});
+  for (const Case& c : {Case{true, true, true, nullptr}, Case{true, true, false, nullptr},
+                        Case{false, true, true, &under}, Case{true, false, true, &under}}) {
+    raw.raycast_target = c.raycast_target;
+    raw.set_enabled(c.enabled);
+    raw.texture = c.with_texture ? pixels : nullptr;
+    layout_.build(engine_, {1280, 720});
+    EXPECT_EQ(layout_.hit_button({640, 360}), c.expected)
+        << "raycast " << c.raycast_target << " enabled " << c.enabled << " texture "
+        << c.with_texture;
+  }
+  // On a button it is the button's face: the press reaches the button.
+  auto& icon_button = button("IconButton", *canvas_, {300, 0}, {120, 120});
+  icon_button.game_object().add_component<engine::RawImage>().texture = pixels;
+  layout_.build(engine_, {1280, 720});
+  EXPECT_EQ(layout_.hit_button({640 + 300, 360}), &icon_button);
+}
+
 TEST_F(UiLayoutTest, LabelInsideAButtonReachesTheButton) {
   auto& b = button("Play", *canvas_, {0, 0}, {300, 100});
   auto& label = widget("Label", b.game_object(), {0, 0}, {200, 60});
