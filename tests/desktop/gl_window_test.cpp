@@ -4,6 +4,7 @@
 // game. Skipped where no GL context can be made. With STUNTCAR_TEST_SHOTS set to a folder, the
 // frames the ad tests look at are kept there as PNGs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <stb_image.h>
@@ -128,8 +130,10 @@ class GlWindowTest : public ::testing::Test {
   // The presented frame, through the screenshot path (PNG written and read back); `keep_as`
   // names the copy kept under STUNTCAR_TEST_SHOTS.
   void grab(const char* keep_as = nullptr) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "stuntcar_gl_window_test.png").string();
+    // One file per process: ctest runs these tests side by side.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("stuntcar_gl_window_test_" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     std::string error;
     ASSERT_TRUE(window_->screenshot(path, error)) << error;
     int n = 0;
@@ -137,6 +141,7 @@ class GlWindowTest : public ::testing::Test {
     ASSERT_NE(data, nullptr);
     pixels_.assign(data, data + static_cast<std::size_t>(w_) * h_ * 3);
     stbi_image_free(data);
+    std::filesystem::remove(path);
     const char* keep_dir = std::getenv("STUNTCAR_TEST_SHOTS");
     if (keep_as && keep_dir)
       std::filesystem::copy_file(path, std::filesystem::path(keep_dir) / keep_as,
