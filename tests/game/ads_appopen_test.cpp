@@ -126,7 +126,7 @@ TEST_F(AppOpenTest, BeforeTheFirstShowAReturnShowsNothingEvenWithAnAdLoaded) {
 }
 
 // Each case starts with the return ad loaded (or the start-up ad on screen) and resumes once
-// per entry of `shows_per_resume`, the number of shows that resume issues.
+// per entry of `shows_per_resume`, how many shows that resume starts.
 struct ResumeCase {
   const char* name;
   std::function<void(AppOpenTest&)> arrange;
