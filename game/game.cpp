@@ -120,6 +120,8 @@ Settings load_settings(const std::string& content_dir) {
   Settings s;
   s.ads_app_key = required_text(doc, "ads_app_key", path);
   s.app_open_unit_id = required_text(doc, "app_open_unit_id", path);
+  s.app_open_return_unit_id = required_text(doc, "app_open_return_unit_id", path);
+  s.app_open_test_unit_id = required_text(doc, "app_open_test_unit_id", path);
   s.native_unit_id = required_text(doc, "native_unit_id", path);
   s.consent_test_device_id = required_text(doc, "consent_test_device_id", path);
   s.store_page_url = required_url(doc, "store_page_url", path);

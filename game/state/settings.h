@@ -14,7 +14,9 @@ inline constexpr std::size_t kPromoTargets = 13;
 /// Settings of the build, from content/settings.json (validated on load).
 struct Settings {
   std::string ads_app_key;
-  std::string app_open_unit_id;
+  std::string app_open_unit_id;         ///< the app-open ad shown at start-up
+  std::string app_open_return_unit_id;  ///< the app-open ads shown on returns, after the first
+  std::string app_open_test_unit_id;    ///< the second ad SDK's published app-open test unit
   std::string native_unit_id;
   std::string consent_test_device_id;
   std::string store_page_url;      ///< this game's store page ("rateus", RateUs)

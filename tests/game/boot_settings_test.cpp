@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 nlohmann::json valid_settings() {
   return {{"ads_app_key", "key-1"},
           {"app_open_unit_id", "unit-open"},
+          {"app_open_return_unit_id", "unit-open-return"},
+          {"app_open_test_unit_id", "unit-open-test"},
           {"native_unit_id", "unit-native"},
           {"consent_test_device_id", "device-1"},
           {"store_page_url", "https://example.com/store"},
@@ -70,6 +72,8 @@ TEST_F(SettingsTest, AValidFileLoadsEveryField) {
   const game::Settings s = game::load_settings(dir_.string());
   EXPECT_EQ(s.ads_app_key, "key-1");
   EXPECT_EQ(s.app_open_unit_id, "unit-open");
+  EXPECT_EQ(s.app_open_return_unit_id, "unit-open-return");
+  EXPECT_EQ(s.app_open_test_unit_id, "unit-open-test");
   EXPECT_EQ(s.native_unit_id, "unit-native");
   EXPECT_EQ(s.consent_test_device_id, "device-1");
   EXPECT_EQ(s.store_page_url, "https://example.com/store");
@@ -94,6 +98,8 @@ TEST_F(SettingsTest, EachBadFieldIsNamedInTheError) {
       {"native_unit_id", 42, "must be a string"},
       {"consent_test_device_id", "", "is empty"},
       {"app_open_unit_id", nlohmann::json::array(), "must be a string"},
+      {"app_open_return_unit_id", nullptr, "missing"},
+      {"app_open_test_unit_id", "", "is empty"},
       {"store_page_url", "file:///etc/passwd", "http(s)"},
       {"developer_page_url", "javascript:alert(1)", "http(s)"},
       {"privacy_policy_url", nullptr, "missing"},
