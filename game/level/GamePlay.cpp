@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/process_state.h"
 #include "game/ads/AdsManager.h"
+#include "game/ads/NativeAds.h"
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/LevelSeletion.h"
@@ -194,6 +195,7 @@ void GamePlay::LevelFail() {
 
 engine::Task GamePlay::result_panel_ads() {
   co_await engine::next_frame();
+  if (NativeAds* native = NativeAds::FirstActive(engine())) native->RequestNativeAd();
   sdk::services(engine()).mediation.load_rewarded();
   co_await engine::wait_for_seconds(0.2f);
   AdsManager::Call(engine(), &AdsManager::GamePlay);

@@ -7,11 +7,23 @@
 #include <array>
 #include <string>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/process_state.h"
+#include "game/ads/AdMobCMPInitializer.h"
+#include "game/ads/AdmobAppOpen.h"
+#include "game/ads/Ads.h"
+#include "game/ads/Ads2.h"
 #include "game/ads/AdsManager.h"
+#include "game/ads/Animate.h"
+#include "game/ads/BannerAds.h"
+#include "game/ads/ButtonOnClickInteractWithNativeAds.h"
+#include "game/ads/IconAds.h"
+#include "game/ads/NativeAds.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "game/ads/RemoteConfig_FB_Script.h"
+#include "game/ads/TarvelloNativeAdsDiplayer.h"
 #include "game/ads/remotevaluehandlerbytimer.h"
 #include "game/fx/fx_setup.h"
 #include "game/game.h"
@@ -21,6 +33,10 @@
 #include "game/menu/UnlockGameModeForADay.h"
 #include "game/menu/VehicleData.h"
 #include "game/rewards/CoinCounterDisplayerRewardedVideo.h"
+#include "game/rewards/DailyRewardCalendar.h"
+#include "game/rewards/DailyRewardClaimLog.h"
+#include "game/rewards/DailyRewardCoins.h"
+#include "game/rewards/TimedRewardCountdown.h"
 #include "game/rewards/UnlockCarForADay.h"
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
@@ -48,6 +64,14 @@ std::function<void()> command(Handle<MainMenu> menu, std::string word) {
 std::function<void()> operation(Handle<MainMenu> menu, void (MainMenu::*op)()) {
   return [menu, op] {
     if (MainMenu* m = menu.get()) (m->*op)();
+  };
+}
+
+// Runs an operation of a component of this scene.
+template <class T>
+std::function<void()> call(T& component, void (T::*op)()) {
+  return [h = Handle<T>(component), op] {
+    if (T* c = h.get()) (c->*op)();
   };
 }
 
@@ -370,7 +394,31 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   menu.RimPanelBack->set_active(false);
 
   // MenuPanel::DailyReward … MenuPanel::Credits: panels the controller does not address.
-  make_simple_panel(menu_go, "DailyRewardPanel", "Daily reward");
+  // The daily prize calendar: seven days, today's marked, one claim per local day.
+  GameObject& daily = make_simple_panel(menu_go, "DailyRewardPanel", "Daily reward");
+  auto& calendar = daily.add_component<DailyRewardCalendar>();
+  for (int d = 0; d < DailyRewardCalendar::kDays; ++d) {
+    engine::Image& cell =
+        make_image(daily, "Day" + std::to_string(d + 1), kPanelColor, kCentre,
+                   {-450.f + 150.f * static_cast<float>(d), 60.f}, {130.f, 170.f}, "round");
+    GameObject& c = cell.game_object();
+    make_text(c, "Label", "Day " + std::to_string(d + 1), kTop, {0.f, -25.f}, {120.f, 40.f}, 26.f);
+    make_image(c, "Coin", {1.f, 0.8f, 0.1f, 1.f}, kCentre, {0.f, 5.f}, {44.f, 44.f}, "coin");
+    make_text(c, "Amount", "0", kBottom, {0.f, 30.f}, {120.f, 44.f}, 34.f).bold = true;
+    make_text(c, "Today", "TODAY", kBottom, {0.f, -22.f}, {130.f, 34.f}, 24.f)
+        .game_object()
+        .set_active(false);
+    calendar.days[static_cast<std::size_t>(d)] = c;
+  }
+  calendar.claimButton =
+      make_button(daily, "btn_ClaimDaily", "Claim", call(calendar, &DailyRewardCalendar::Claim),
+                  kCentre, {0.f, -110.f}, {300.f, 80.f});
+  calendar.status = make_text(daily, "Status", "", kCentre, {0.f, -190.f}, {900.f, 50.f}, 32.f);
+  daily.add_component<DailyRewardCoins>();
+  daily.add_component<DailyRewardClaimLog>().panel = DailyRewardClaimLog::Panel::Daily;
+  daily.add_component<BannerAds>();
+  make_button(main_panel, "btn_DailyReward", "Daily reward", show_it(daily), kLeft, {150.f, 120.f},
+              {230.f, 64.f});
   GameObject& free_coins = make_simple_panel(menu_go, "FreeCoinsPanel", "Free coins");
   make_button(main_panel, "btn_FreeCoins", "Free coins", show_it(free_coins), kLeft, {150.f, -40.f},
               {230.f, 64.f});
@@ -378,8 +426,33 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
             {900.f, 60.f}, 34.f);
   make_reward_button(free_coins, "reward_FREE_COINS", "Video: +50 coins", RewardType::FREE_COINS,
                      "FreeCoins", kCentre, {0.f, -10.f}, {380.f, 80.f});
+  free_coins.add_component<BannerAds>();
   make_simple_panel(menu_go, "UnlockCarPanel", "Unlock a car for a day");
-  make_simple_panel(menu_go, "MoreGamesPanel", "More games");
+  // The publisher's other games: every promotion link on a button.
+  GameObject& more_games = make_simple_panel(menu_go, "MoreGamesPanel", "More games");
+  {
+    auto& icons = more_games.add_component<IconAds>();
+    auto& ads2 = more_games.add_component<Ads2>();
+    using IconOp = void (IconAds::*)();
+    const IconOp icon_ops[9] = {
+        &IconAds::OpenPromoGame1, &IconAds::OpenPromoGame2, &IconAds::OpenPromoGame3,
+        &IconAds::OpenPromoGame4, &IconAds::OpenPromoGame5, &IconAds::OpenPromoGame6,
+        &IconAds::OpenPromoGame7, &IconAds::OpenPromoGame8, &IconAds::OpenPromoGame9};
+    using Ads2Op = void (Ads2::*)();
+    const std::pair<int, Ads2Op> ads2_ops[6] = {
+        {10, &Ads2::OpenPromoGame10}, {11, &Ads2::OpenPromoGame11}, {13, &Ads2::OpenPromoGame13},
+        {14, &Ads2::OpenPromoGame14}, {15, &Ads2::OpenPromoGame15}, {16, &Ads2::OpenPromoGame16}};
+    auto place = [&](int slot, int n, std::function<void()> f) {
+      const float x = -480.f + 240.f * static_cast<float>(slot % 5);
+      const float y = 150.f - 100.f * static_cast<float>(slot / 5);
+      make_button(more_games, "btn_OpenPromoGame" + std::to_string(n), "Game " + std::to_string(n),
+                  std::move(f), kCentre, {x, y}, {220.f, 80.f});
+    };
+    for (int i = 0; i < 9; ++i) place(i, i + 1, call(icons, icon_ops[i]));
+    for (int i = 0; i < 6; ++i) place(9 + i, ads2_ops[i].first, call(ads2, ads2_ops[i].second));
+  }
+  make_button(main_panel, "btn_MoreGames", "Our games", show_it(more_games), kLeft, {150.f, -120.f},
+              {230.f, 64.f});
   make_simple_panel(menu_go, "CreditsPanel", "Credits");
 
   // MenuPanel::ChallengingLevels.
@@ -425,6 +498,100 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int n = 2; n <= 10; ++n)
     lock.levels2.push_back(challenging_levels.find_child("btn_level" + std::to_string(n)));
 
+  // The timed reward: a check-in every four hours (it pays no coins).
+  GameObject& timed = make_panel(canvas, "TimedRewardPanel", false);
+  make_text(timed, "Title", "Check in", kTop, {0.f, -80.f}, {800.f, 80.f}, 48.f);
+  make_text(timed, "Text", "Come back every four hours and check in.", kCentre, {0.f, 110.f},
+            {900.f, 60.f}, 34.f);
+  auto& countdown = timed.add_component<TimedRewardCountdown>();
+  countdown.claimButton = make_button(timed, "btn_ClaimTimed", "Check in",
+                                      call(countdown, &TimedRewardCountdown::Claim), kCentre,
+                                      {0.f, 0.f}, {300.f, 80.f});
+  countdown.status = make_text(timed, "Status", "", kCentre, {0.f, -90.f}, {900.f, 50.f}, 32.f);
+  make_button(timed, "btn_close", "Close", hide(timed), kBottom, {0.f, 80.f});
+  timed.add_component<DailyRewardClaimLog>().panel = DailyRewardClaimLog::Panel::Timed;
+  timed.add_component<BannerAds>();
+  make_button(main_panel, "btn_TimedReward", "Check in", show_it(timed), kLeft, {150.f, 40.f},
+              {230.f, 64.f});
+
+  // The native ad: a card the player opens, laid out by the game from the ad's parts. The
+  // interface draws it, so its "camera" is only the switch the ad facade knows.
+  GameObject& native_panel = make_panel(canvas, "NativeAdPanel", false, {0.95f, 0.95f, 0.97f, 1.f});
+  box_rect(native_panel, kCentre, {120.f, -10.f}, {520.f, 380.f});
+  native_panel.add_component<engine::CanvasGroup>().alpha = 0.f;
+  auto& animator = native_panel.add_component<engine::Animator>();
+  animator.states = {{"NativeAd_Showing", 1.f, 0.25f}, {"NativeAd_Hide", 0.f, 0.2f}};
+  auto& displayer = native_panel.add_component<TarvelloNativeAdsDiplayer>();
+  displayer.animator = animator;
+  // Each registered part carries a collider sized by the displayer; as triggers they touch
+  // nothing in the world.
+  auto collider = [](GameObject& go) { go.add_component<engine::BoxCollider>().is_trigger = true; };
+  make_text(native_panel, "AdBadge", "Ad", kTopLeft, {40.f, -30.f}, {60.f, 36.f}, 24.f).color = {
+      0.9f, 0.6f, 0.1f, 1.f};
+  GameObject& icon = eng.create_object("AdIcon", &native_panel);
+  box_rect(icon, kTopLeft, {110.f, -120.f}, {128.f, 128.f});
+  displayer.AdIcon = icon.add_component<engine::RawImage>();
+  collider(icon);
+  engine::Text& title =
+      make_text(native_panel, "Title", "", kTopLeft, {360.f, -90.f}, {300.f, 60.f}, 34.f);
+  title.color = {0.1f, 0.12f, 0.2f, 1.f};
+  title.bold = true;
+  displayer.Title = title;
+  collider(title.game_object());
+  engine::Text& advertiser =
+      make_text(native_panel, "Advertiser", "", kTopLeft, {360.f, -150.f}, {300.f, 44.f}, 26.f);
+  advertiser.color = {0.35f, 0.37f, 0.45f, 1.f};
+  displayer.Advertiser = advertiser;
+  collider(advertiser.game_object());
+  engine::Button& cta =
+      make_button(native_panel, "CTAButton", "", nullptr, kBottom, {0.f, 70.f}, {403.f, 62.f});
+  displayer.CTAButton = cta;
+  displayer.CTAButtonText =
+      make_text(cta.game_object(), "CTAButtonText", "", kCentre, {0.f, 0.f}, {390.f, 56.f}, 30.f);
+  collider(cta.game_object());
+  GameObject& close_panel = make_group(native_panel, "CloseButtonPanel");
+  close_panel.add_component<engine::CanvasGroup>().alpha = 0.f;
+  close_panel.add_component<engine::Animator>().states = {{"CloseButton_FadeIn", 1.f, 1.f}};
+  displayer.CloseButtonPanel = close_panel.add_component<Animate>();
+  displayer.closeButtonFadeInAnimationName = "CloseButton_FadeIn";
+  GameObject& native_camera = eng.create_object("NativeAdsCamera", &canvas);
+  native_camera.set_active(false);
+  // The ad's owner sits outside the panel, so hiding the panel never hides it.
+  auto& native_ads = eng.create_object("NativeAds", &canvas).add_component<NativeAds>();
+  native_ads.onAdLoadedDisplay.push_back(call(displayer, &TarvelloNativeAdsDiplayer::DisplayAd));
+  native_ads.onHideRequested.push_back(call(displayer, &TarvelloNativeAdsDiplayer::HideNativeAd));
+  using Native = ButtonOnClickInteractWithNativeAds::InteractionWithNativeAd;
+  auto native_button = [&](GameObject& parent, const char* name, const char* label, Native action,
+                           glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
+    engine::Button& b = make_button(parent, name, label, nullptr, anchor, offset, size);
+    b.game_object().add_component<ButtonOnClickInteractWithNativeAds>().actionWithNativeAd = action;
+  };
+  native_button(main_panel, "btn_ShowNative", "Sponsored", Native::SHOW, kRight, {-150.f, 40.f},
+                {230.f, 64.f});
+  native_button(main_panel, "btn_HideNative", "Hide ad", Native::HIDE, kRight, {-150.f, -40.f},
+                {230.f, 64.f});
+  native_button(close_panel, "btn_CloseNative", "X", Native::HIDE, kTopRight, {-36.f, -36.f},
+                {56.f, 56.f});
+  native_panel.add_component<BannerAds>();
+
+  // Promotion icons on the main panel, one at a time.
+  GameObject& promo = make_group(main_panel, "PromoIcons");
+  auto& carousel = promo.add_component<Ads>();
+  const std::pair<const char*, void (Ads::*)()> promo_icons[3] = {
+      {"promoIcon1", &Ads::OpenPromoGame10},
+      {"promoIcon2", &Ads::OpenPromoGame11},
+      {"promoIcon3", &Ads::OpenPromoGame12}};
+  Handle<GameObject>* icon_fields[3] = {&carousel.promoIcon1, &carousel.promoIcon2,
+                                        &carousel.promoIcon3};
+  for (int i = 0; i < 3; ++i) {
+    engine::Button& b =
+        make_button(promo, promo_icons[i].first, "New game " + std::to_string(i + 1),
+                    call(carousel, promo_icons[i].second), kRight, {-150.f, 150.f}, {230.f, 90.f});
+    if (auto* image = b.game_object().get_component<engine::Image>())
+      image->color = {0.3f, 0.45f, 0.95f, 1.f};
+    *icon_fields[i] = b.game_object();
+  }
+
   // Over every panel: the coin balance and the notices.
   GameObject& coin_bar = make_group(canvas, "CoinBar");
   make_image(coin_bar, "CoinIcon", {1.f, 0.8f, 0.1f, 1.f}, kTopRight, {-260.f, -50.f}, {50.f, 50.f},
@@ -457,11 +624,23 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   if (options.with_ads) {
     GameObject& pelmar = eng.create_object("PelmarAdsManager");
     pelmar.add_component<PelmarAdsManager>().AdsKey = game::settings().ads_app_key;
-    GameObject& ads = eng.create_object("AdsManager");
-    ads.add_component<AdsManager>();
+    GameObject& ads_go = eng.create_object("AdsManager");
+    AdsManager& ads = ads_go.add_component<AdsManager>();
+    // The native-ad switches of this menu visit, on this copy and on the one that survived an
+    // earlier visit (this copy then removes itself).
+    for (AdsManager* a : {&ads, AdsManager::_instance.get()}) {
+      if (!a) continue;
+      a->NativeAds = native_panel;
+      a->NativeAdsCamera = native_camera;
+    }
     // The start-up of the remote configuration belongs to the process, not to every menu
     // visit: each copy would survive and fetch again.
-    if (first_load) eng.create_object("RemoteConfig").add_component<RemoteConfig_FB_Script>();
+    if (first_load) {
+      eng.create_object("RemoteConfig").add_component<RemoteConfig_FB_Script>();
+      // The second ad SDK's owner (one per process) and the consent check of this start.
+      eng.create_object("AdmobAppOpen").add_component<AdmobAppOpen>();
+      eng.create_object("AdMobCMPInitializer").add_component<AdMobCMPInitializer>();
+    }
 
     // Timed interstitials, never over a loading level, the first-start agreement, the exit
     // question, the showroom (a purchase under way) or a native ad.
@@ -469,7 +648,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     timer.AdLoading = menu.loadingAds;
     timer.objectsToCkeck = {Handle<GameObject>(loading), Handle<GameObject>(agreement),
                             Handle<GameObject>(exit_panel), Handle<GameObject>(showroom_panel),
-                            Handle<GameObject>(loading)};
+                            Handle<GameObject>(native_panel)};
   }
 }
 

@@ -4,14 +4,13 @@
 
 namespace game::kit {
 
-namespace {
 engine::UiRect& box_rect(engine::GameObject& go, glm::vec2 anchor, glm::vec2 offset,
                          glm::vec2 size) {
-  auto& rect = go.add_component<engine::UiRect>();
-  rect.set_box(anchor, offset, size);
-  return rect;
+  engine::UiRect* rect = go.get_component<engine::UiRect>();
+  if (!rect) rect = &go.add_component<engine::UiRect>();
+  rect->set_box(anchor, offset, size);
+  return *rect;
 }
-}  // namespace
 
 engine::GameObject& make_canvas(engine::Engine& engine, std::string name, int sort_order) {
   engine::GameObject& go = engine.create_object(std::move(name));

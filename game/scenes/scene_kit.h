@@ -64,6 +64,11 @@ engine::Image& make_image(engine::GameObject& parent, std::string name, glm::vec
                           glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
                           std::string sprite = {});
 
+/// Lays `go` out as a fixed-size box centred at `offset` from `anchor` (its UiRect, made if it
+/// has none).
+engine::UiRect& box_rect(engine::GameObject& go, glm::vec2 anchor, glm::vec2 offset,
+                         glm::vec2 size);
+
 /// A fixed-size text centred at `offset` from `anchor`.
 engine::Text& make_text(engine::GameObject& parent, std::string name, std::string text,
                         glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, float font_size = 28.f);
