@@ -18,6 +18,8 @@ struct GameSession {
   engine::MemorySaveStore store;
   sdk::SandboxLedger ledger;
   std::unique_ptr<sdk::Sandboxes> sandboxes;  ///< destroyed after the engine
+  /// false: the game sees the null services (no SDK answers anything), for the ad layer's cost.
+  bool with_sandboxes = true;
   std::unique_ptr<engine::Engine> eng;
 
   void frames(int n) {
@@ -32,7 +34,7 @@ struct GameSession {
     engine::reset_process_state();
     eng = std::make_unique<engine::Engine>();
     eng->set_prefs(&store);
-    sandboxes = std::make_unique<sdk::Sandboxes>(*eng, ledger);
+    if (with_sandboxes) sandboxes = std::make_unique<sdk::Sandboxes>(*eng, ledger);
     store.set_int("uiTutorialShown", 1);
     game::install(*eng);
     eng->set_rendering_enabled(false);

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "bench/game_session.h"
+#include "game/ads/AdmobAppOpen.h"
+#include "game/ads/remotevaluehandlerbytimer.h"
 #include "game/level/GamePlay.h"
 #include "game/track/autopilot.h"
 
@@ -64,8 +67,12 @@ struct LevelRun : bench::GameSession {
   }
 };
 
-void BM_LevelFrameDriving(benchmark::State& state) {
+// `with_sandboxes` false runs the same drive on the null services: the difference between the
+// two is what the ad layer (the sandbox SDKs ticking and answering, the ad components reacting)
+// costs a driving frame.
+void level_frame(benchmark::State& state, bool with_sandboxes) {
   LevelRun run;
+  run.with_sandboxes = with_sandboxes;
   if (!run.start()) {
     state.SkipWithError("the level did not start");
     return;
@@ -92,7 +99,38 @@ void BM_LevelFrameDriving(benchmark::State& state) {
   (void)allocations;
 #endif
 }
+void BM_LevelFrameDriving(benchmark::State& state) { level_frame(state, true); }
+void BM_LevelFrameDrivingNullServices(benchmark::State& state) { level_frame(state, false); }
 BENCHMARK(BM_LevelFrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_LevelFrameDrivingNullServices)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The ad layer's own share of a driving frame, in the same running level: the sandbox SDKs'
+// per-frame tick and the Update of every ad component the level keeps alive (the app-open
+// owner, the interstitial timer), called as the engine calls them once a frame.
+void BM_AdLayerFrame(benchmark::State& state) {
+  LevelRun run;
+  if (!run.start()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  std::vector<engine::Behaviour*> parts;
+  std::vector<AdmobAppOpen*> app_open;
+  std::vector<remotevaluehandlerbytimer*> timers;
+  run.eng->find_objects_of_type<AdmobAppOpen>(app_open);
+  run.eng->find_objects_of_type<remotevaluehandlerbytimer>(timers);
+  parts.insert(parts.end(), app_open.begin(), app_open.end());
+  parts.insert(parts.end(), timers.begin(), timers.end());
+  if (app_open.empty() || timers.empty()) {
+    state.SkipWithError("the level has no ad components");
+    return;
+  }
+  for (auto _ : state) {
+    run.sandboxes->tick();
+    for (engine::Behaviour* b : parts) b->Update();
+  }
+  state.counters["components"] = static_cast<double>(parts.size());
+}
+BENCHMARK(BM_AdLayerFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Bullet alone, on the world of the same running level (the car coasts meanwhile).
 void BM_LevelBulletStep(benchmark::State& state) {
