@@ -66,7 +66,12 @@ void DailyRewardCalendar::Refresh() {
     if (engine::GameObject* amount = cell->find_child("Amount"))
       if (auto* text = amount->get_component<engine::Text>())
         text->set_int(calendar[static_cast<std::size_t>(i)].amount);
-    if (engine::GameObject* marker = cell->find_child("Today")) marker->set_active(is_today);
+    if (engine::GameObject* marker = cell->find_child("Today")) {
+      marker->set_active(is_today);
+      // After today's claim the marked prize is tomorrow's.
+      if (auto* label = marker->get_component<engine::Text>())
+        label->set_text(claimable > 0 ? "TODAY" : "NEXT");
+    }
   }
   if (engine::Button* b = claimButton.get()) b->interactable = claimable > 0;
   if (engine::Text* t = status.get()) {

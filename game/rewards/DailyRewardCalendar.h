@@ -17,7 +17,7 @@ class DailyRewardCalendar final : public engine::Behaviour {
  public:
   static constexpr int kDays = 7;
   /// One cell per prize, in calendar order; each holds an Image (its background), a child
-  /// "Amount" Text and a child "Today" marker.
+  /// "Amount" Text and a child "Today" marker (a Text: "TODAY" to claim, "NEXT" after a claim).
   std::array<engine::Handle<engine::GameObject>, kDays> days;
   engine::Handle<engine::Button> claimButton;
   engine::Handle<engine::Text> status;

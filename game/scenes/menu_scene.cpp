@@ -517,7 +517,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   // The native ad: a card the player opens, laid out by the game from the ad's parts. The
   // interface draws it, so its "camera" is only the switch the ad facade knows.
   GameObject& native_panel = make_panel(canvas, "NativeAdPanel", false, {0.95f, 0.95f, 0.97f, 1.f});
-  box_rect(native_panel, kCentre, {120.f, -10.f}, {520.f, 380.f});
+  box_rect(native_panel, kCentre, {100.f, -10.f}, {520.f, 380.f});
   native_panel.add_component<engine::CanvasGroup>().alpha = 0.f;
   auto& animator = native_panel.add_component<engine::Animator>();
   animator.states = {{"NativeAd_Showing", 1.f, 0.25f}, {"NativeAd_Hide", 0.f, 0.2f}};
@@ -586,7 +586,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int i = 0; i < 3; ++i) {
     engine::Button& b =
         make_button(promo, promo_icons[i].first, "New game " + std::to_string(i + 1),
-                    call(carousel, promo_icons[i].second), kRight, {-150.f, 150.f}, {230.f, 90.f});
+                    call(carousel, promo_icons[i].second), kRight, {-150.f, 120.f}, {230.f, 64.f});
     if (auto* image = b.game_object().get_component<engine::Image>())
       image->color = {0.3f, 0.45f, 0.95f, 1.f};
     *icon_fields[i] = b.game_object();
