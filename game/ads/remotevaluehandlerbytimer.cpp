@@ -10,7 +10,17 @@ float remotevaluehandlerbytimer::remote_interval() const {
   return static_cast<float>(sdk::services(engine()).remote_config.get_long(kCountdownKey));
 }
 
-void remotevaluehandlerbytimer::Start() { timeRemaining = remote_interval(); }
+bool remotevaluehandlerbytimer::interval_known() const {
+  return sdk::services(engine()).remote_config.raw_value(kCountdownKey).has_value();
+}
+
+void remotevaluehandlerbytimer::Start() {
+  // At the first start of a process the defaults arrive a frame or two after this timer
+  // starts; until the key has a value at all the timer waits, rather than counting a 0 that
+  // nobody set (which would show an interstitial right after the first screen).
+  waiting_for_interval_ = !interval_known();
+  timeRemaining = remote_interval();
+}
 
 // Runs every frame: handle lookups only, nothing allocated.
 bool remotevaluehandlerbytimer::watched_object_active() const {
@@ -20,6 +30,11 @@ bool remotevaluehandlerbytimer::watched_object_active() const {
 }
 
 void remotevaluehandlerbytimer::Update() {
+  if (waiting_for_interval_) {
+    if (!interval_known()) return;
+    waiting_for_interval_ = false;
+    timeRemaining = remote_interval();
+  }
   if (watched_object_active()) return;
   if (timeRemaining > 0.f) {
     timeRemaining -= engine().time().delta_time();  // game time: 0 while paused

@@ -33,4 +33,6 @@ class remotevaluehandlerbytimer final : public engine::Behaviour {
  private:
   bool watched_object_active() const;
   float remote_interval() const;
+  bool interval_known() const;
+  bool waiting_for_interval_ = false;  ///< the key had no value yet at start
 };

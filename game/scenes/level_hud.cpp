@@ -248,8 +248,10 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   timer.objectsToCkeck = {Handle<GameObject>(complete), Handle<GameObject>(fail),
                           Handle<GameObject>(pause), Handle<GameObject>(free_car),
                           Handle<GameObject>(rate)};
-  // The trial-car offer has its video button where the banner would be: no banner over it.
-  free_car.add_component<BannerAds>();
+  // No banner while the game is paused (the pause brings its interstitial). Not on the trial-car
+  // offer: it opens in the same start as the level's own banner calls, which come after it and
+  // would show the banner again.
+  pause.add_component<BannerAds>();
 
   // --- cameras, fireworks sound, the player car's parts --------------------------------------
   GameObject& finish_cam = eng.create_object("FinishCam");
