@@ -13,6 +13,7 @@
 #include <new>
 
 #include "bench/game_session.h"
+#include "engine/physics.h"
 #include "game/level/GamePlay.h"
 #include "game/track/autopilot.h"
 

@@ -1,5 +1,6 @@
 // The null services: every SDK present, nothing ever available, nothing recorded.
 #include "engine/engine.h"
+#include "engine/external_services.h"
 #include "sdk/mediation.h"
 #include "sdk/remote_config.h"
 #include "sdk/services.h"

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/CarSelection.h"
 #include "game/level/CheckpointController.h"
@@ -11,6 +12,7 @@
 #include "game/menu/MainMenu.h"
 #include "game/track/level_ads.h"
 #include "game/track/level_util.h"
+#include "vehicle/vehicle.h"
 
 using level_util::set_shown;
 

@@ -14,6 +14,8 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/save_store.h"
+#include "engine/ui.h"
 #include "game/menu/menu_ads.h"
 #include "vehicle/vehicle.h"
 

@@ -6,10 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/audio.h"
 #include "engine/behaviour.h"
-#include "engine/ui.h"
 #include "game/menu/VehicleData.h"
+
+namespace engine {
+class AudioSource;
+class Button;
+class Text;
+}  // namespace engine
 
 class MainMenu final : public engine::Behaviour {
  public:

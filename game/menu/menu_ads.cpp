@@ -1,7 +1,6 @@
 // The menu's ad and remote-configuration calls; each is skipped when its service is missing.
 #include "game/menu/menu_ads.h"
 
-#include "engine/engine.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "sdk/remote_config.h"

@@ -12,7 +12,10 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/process_state.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "game/fx/fx_setup.h"
@@ -25,6 +28,7 @@
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
 #include "vehicle/car_setup.h"
+#include "vehicle/vehicle.h"
 
 namespace game {
 

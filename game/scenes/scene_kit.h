@@ -9,13 +9,14 @@
 #include <string>
 
 #include "engine/object.h"
-#include "engine/render.h"
-#include "engine/ui.h"
 #include "game/track/box_kit.h"
 
 namespace engine {
+class Button;
 class Engine;
-}
+class Image;
+class Text;
+}  // namespace engine
 
 namespace game::kit {
 

@@ -1,6 +1,5 @@
 #include "game/track/level_ads.h"
 
-#include "engine/engine.h"
 #include "game/ads/AdsManager.h"
 #include "sdk/mediation.h"
 #include "sdk/services.h"

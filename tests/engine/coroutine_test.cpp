@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "tests/engine/recorder.h"
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/behaviour.h"
 #include "tests/engine/recorder.h"
 
 using namespace engine;
