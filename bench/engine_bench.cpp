@@ -2,7 +2,10 @@
 // without the render walk, and the cost of starting a short delayed sequence.
 #include <benchmark/benchmark.h>
 
+#include "engine/behaviour.h"
+#include "engine/coroutine.h"
 #include "engine/engine.h"
+#include "engine/render.h"
 
 namespace {
 

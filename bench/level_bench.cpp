@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/game_session.h"
+#include "engine/physics.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/remotevaluehandlerbytimer.h"
 #include "game/level/GamePlay.h"

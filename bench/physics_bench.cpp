@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/save_store.h"
 #include "vehicle/car_setup.h"
+#include "vehicle/vehicle.h"
 
 namespace {
 

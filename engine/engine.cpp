@@ -13,6 +13,8 @@
 #include <string>
 
 #include "engine/engine_internals.h"
+#include "engine/physics.h"
+#include "engine/render.h"
 
 namespace engine {
 

@@ -32,19 +32,19 @@
 #include <string_view>
 #include <vector>
 
+// Only what the context holds by value; the rest is named and included where it is used.
 #include "engine/audio.h"
-#include "engine/behaviour.h"
-#include "engine/coroutine.h"
 #include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/render.h"
-#include "engine/save_store.h"
+#include "engine/render_backend.h"
 #include "engine/services.h"
 
 namespace engine {
 
+class Camera;
 class Engine;
 class ExternalServices;
+class PhysicsWorld;
+class SaveStore;
 
 /// A loaded scene: its build index and root objects.
 class Scene {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/coroutine.h"
 #include "engine/engine.h"
 
 namespace engine {

@@ -15,6 +15,8 @@
 
 #include "engine/engine.h"
 #include "engine/engine_internals.h"
+#include "engine/physics.h"
+#include "engine/render.h"
 #include "engine/ui.h"
 
 namespace engine {

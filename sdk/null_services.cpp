@@ -1,5 +1,6 @@
 // The null services: every SDK present, nothing ever available, nothing recorded.
 #include "engine/engine.h"
+#include "engine/external_services.h"
 #include "sdk/app_ads.h"
 #include "sdk/consent.h"
 #include "sdk/daily_rewards.h"

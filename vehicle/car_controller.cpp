@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "vehicle/vehicle.h"
 
 namespace vehicle {

@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/render.h"
+#include "vehicle/vehicle.h"
 
 namespace vehicle {
 namespace {

@@ -14,8 +14,10 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "engine/engine.h"
-#include "vehicle/vehicle.h"
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
 
 namespace vehicle {
 

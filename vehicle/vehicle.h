@@ -4,10 +4,10 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/behaviour.h"
-#include "engine/physics.h"
 
 namespace vehicle {
 

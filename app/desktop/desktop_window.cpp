@@ -12,6 +12,8 @@
 
 #include "app/desktop/screenshot.h"
 #include "app/runner/hooks.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 #include "game/level/CarSelection.h"
 #include "game/level/GamePlay.h"
 #include "sdk/sandboxes.h"

@@ -17,7 +17,13 @@
 #include "app/desktop/sdl_audio.h"
 #include "app/desktop/ui_painter.h"
 #include "app/runner/frontend.h"
-#include "engine/engine.h"
+#include "engine/object.h"
+
+namespace engine {
+class Button;
+class Engine;
+class Slider;
+}  // namespace engine
 
 class CarSelection;
 

@@ -10,7 +10,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/procedural_textures.h"
-#include "engine/engine.h"
 
 namespace desktop {
 namespace {

@@ -1,5 +1,7 @@
 #include "app/desktop/ui_layout.h"
 
+#include "engine/engine.h"
+
 namespace desktop {
 namespace {
 

@@ -11,8 +11,11 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/ui.h"
+
+namespace engine {
+class Engine;
+}  // namespace engine
 
 namespace desktop {
 

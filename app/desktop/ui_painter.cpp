@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui.h"
+
 namespace desktop {
 namespace {
 

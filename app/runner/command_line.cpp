@@ -16,6 +16,9 @@
 #include "app/runner/scenario_parser.h"
 #include "app/runner/scenario_runner.h"
 #include "app/runner/values.h"
+#include "engine/engine.h"
+#include "engine/save_store.h"
+#include "engine/services.h"
 
 namespace runner {
 

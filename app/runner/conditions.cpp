@@ -1,6 +1,8 @@
 #include "app/runner/conditions.h"
 
 #include "app/runner/values.h"
+#include "engine/engine.h"
+#include "engine/save_store.h"
 #include "engine/ui.h"
 
 namespace runner {

@@ -8,7 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "vehicle/vehicle.h"
+namespace engine {
+class Engine;
+}  // namespace engine
+
+namespace vehicle {
+struct DriverInput;
+}  // namespace vehicle
 
 namespace engine {
 class Engine;

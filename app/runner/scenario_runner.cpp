@@ -7,7 +7,10 @@
 #include "app/runner/conditions.h"
 #include "app/runner/hooks.h"
 #include "app/runner/state_dump.h"
+#include "engine/engine.h"
+#include "engine/save_store.h"
 #include "engine/ui.h"
+#include "vehicle/vehicle.h"
 
 namespace runner {
 

@@ -3,6 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/engine.h"
+#include "engine/services.h"
+#include "sdk/sandboxes.h"
+#include "vehicle/vehicle.h"
+
 namespace runner {
 
 Session::Session(GameBinding binding, engine::SaveStore& store, SessionOptions options)

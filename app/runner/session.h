@@ -12,9 +12,16 @@
 
 #include "app/runner/frontend.h"
 #include "app/runner/game_binding.h"
-#include "engine/engine.h"
 #include "sdk/sandbox_ledger.h"
-#include "sdk/sandboxes.h"
+
+namespace engine {
+class Engine;
+class SaveStore;
+}  // namespace engine
+
+namespace sdk {
+class Sandboxes;
+}  // namespace sdk
 
 namespace runner {
 

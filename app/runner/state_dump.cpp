@@ -1,7 +1,11 @@
 #include "app/runner/state_dump.h"
 
+#include <variant>
+
 #include "app/runner/object_path.h"
 #include "app/runner/scenario_parser.h"
+#include "engine/engine.h"
+#include "engine/save_store.h"
 #include "engine/ui.h"
 
 namespace runner {

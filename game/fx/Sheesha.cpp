@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/render.h"
 
 bool Sheesha::s_InsideRendering = false;
 static engine::ResetOnRelaunch reset_inside_rendering{"Sheesha::s_InsideRendering",

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "engine/behaviour.h"
-#include "engine/render.h"
+
+namespace engine {
+class Camera;
+class RenderTexture;
+}  // namespace engine
 
 class Sheesha final : public engine::Behaviour {
  public:

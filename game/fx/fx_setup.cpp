@@ -3,6 +3,8 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/engine.h"
+#include "engine/render.h"
 #include "game/fx/MovingTextures.h"
 #include "game/fx/MovingTextures_2.h"
 #include "game/fx/Sheesha.h"

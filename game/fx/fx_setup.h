@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
 
 namespace fx {
 

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 
 void CarComponents::Start() {
   blink = true;

@@ -5,7 +5,11 @@
 #include <glm/glm.hpp>
 
 #include "engine/behaviour.h"
-#include "engine/ui.h"
+
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
 
 class CarComponents final : public engine::Behaviour {
  public:

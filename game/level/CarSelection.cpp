@@ -3,6 +3,7 @@
 #include "game/level/CameraChange.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/VehicleData.h"
+#include "vehicle/vehicle.h"
 
 void CarSelection::Start() { CarSelect(); }
 

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "vehicle/vehicle.h"
+
+namespace vehicle {
+class CarController;
+class ChaseCamera;
+}  // namespace vehicle
 
 class CameraChange;
 

@@ -1,5 +1,6 @@
 #include "game/level/CheckpointController.h"
 
+#include "engine/physics.h"
 #include "engine/process_state.h"
 #include "game/level/GamePlay.h"
 #include "game/track/level_util.h"

@@ -4,9 +4,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/audio.h"
 #include "engine/behaviour.h"
-#include "engine/physics.h"
+
+namespace engine {
+class AudioSource;
+class Collider;
+}  // namespace engine
 
 class CheckpointController final : public engine::Behaviour {
  public:

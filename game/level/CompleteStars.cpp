@@ -1,6 +1,8 @@
 #include "game/level/CompleteStars.h"
 
 #include "engine/engine.h"
+#include "engine/save_store.h"
+#include "engine/ui.h"
 #include "game/menu/MainMenu.h"
 #include "game/track/level_util.h"
 

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui.h"
+
+namespace engine {
+class Button;
+}  // namespace engine
 
 class CompleteStars final : public engine::Behaviour {
  public:

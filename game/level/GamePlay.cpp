@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/save_store.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/NativeAds.h"
 #include "game/level/CarSelection.h"
@@ -15,6 +16,7 @@
 #include "game/track/level_util.h"
 #include "sdk/mediation.h"
 #include "sdk/services.h"
+#include "vehicle/vehicle.h"
 
 using level_util::set_shown;
 

@@ -1,9 +1,16 @@
 // The level controller: level start, pause, restart, menu, next, completion and failure.
 #pragma once
 
-#include "engine/audio.h"
 #include "engine/behaviour.h"
-#include "vehicle/vehicle.h"
+
+namespace engine {
+class AudioSource;
+}  // namespace engine
+
+namespace vehicle {
+class ButtonControl;
+class MobileButtonsManager;
+}  // namespace vehicle
 
 class CarSelection;
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "engine/behaviour.h"
-#include "engine/render.h"
+
+namespace engine {
+class Material;
+}  // namespace engine
 
 class LevelSeletion final : public engine::Behaviour {
  public:

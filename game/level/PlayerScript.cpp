@@ -3,11 +3,15 @@
 #include "game/level/PlayerScript.h"
 
 #include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/save_store.h"
+#include "engine/ui.h"
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
 #include "game/track/level_util.h"
+#include "vehicle/vehicle.h"
 
 using level_util::set_shown;
 

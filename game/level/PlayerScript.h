@@ -1,11 +1,18 @@
 // The player car's triggers: coins, the halfway marker, fire, fail zones and the finish show.
 #pragma once
 
-#include "engine/audio.h"
 #include "engine/behaviour.h"
-#include "engine/physics.h"
-#include "engine/ui.h"
-#include "vehicle/vehicle.h"
+
+namespace engine {
+class AudioSource;
+class Collider;
+struct Collision;
+class Text;
+}  // namespace engine
+
+namespace vehicle {
+class ButtonControl;
+}  // namespace vehicle
 
 class PlayerScript final : public engine::Behaviour {
  public:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "game/level/GamePlay.h"
 #include "game/menu/MainMenu.h"
 

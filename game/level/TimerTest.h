@@ -5,7 +5,10 @@
 #include <string>
 
 #include "engine/behaviour.h"
-#include "engine/ui.h"
+
+namespace engine {
+class Text;
+}  // namespace engine
 
 class TimerTest final : public engine::Behaviour {
  public:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "game/level/GamePlay.h"
 
 void timerFailLvl::Update() {

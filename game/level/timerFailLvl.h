@@ -2,7 +2,10 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui.h"
+
+namespace engine {
+class Text;
+}  // namespace engine
 
 class timerFailLvl final : public engine::Behaviour {
  public:

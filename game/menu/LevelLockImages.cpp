@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/save_store.h"
 #include "engine/ui.h"
 
 engine::Handle<LevelLockImages> LevelLockImages::Instance;

@@ -14,6 +14,8 @@
 
 #include "engine/engine.h"
 #include "engine/process_state.h"
+#include "engine/save_store.h"
+#include "engine/ui.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "game/state/scene_index.h"

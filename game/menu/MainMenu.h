@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/audio.h"
 #include "engine/behaviour.h"
-#include "engine/ui.h"
 #include "game/menu/VehicleData.h"
 
-/// The panels of the menu: the MainMenu object's children, in this order (docs/scenes.md).
+namespace engine {
+class AudioSource;
+class Button;
+class Text;
+}  // namespace engine
 enum class MenuPanel : int {
   Loading,
   Main,

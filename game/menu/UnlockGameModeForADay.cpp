@@ -2,6 +2,8 @@
 // click-through and the button under it is switched on.
 #include "game/menu/UnlockGameModeForADay.h"
 
+#include "engine/ui.h"
+
 void UnlockGameModeForADay::OnEnable() { UnlockGameMode(); }
 
 void UnlockGameModeForADay::UnlockGameMode() {

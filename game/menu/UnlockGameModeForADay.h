@@ -2,7 +2,11 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+}  // namespace engine
 
 class UnlockGameModeForADay final : public engine::Behaviour {
  public:

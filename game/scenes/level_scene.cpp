@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "game/level/CameraChange.h"
 #include "game/level/CarSelection.h"
 #include "game/level/EndPointsController.h"

@@ -11,6 +11,8 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/process_state.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "game/ads/AdMobCMPInitializer.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/Ads.h"
@@ -41,6 +43,7 @@
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
 #include "vehicle/car_setup.h"
+#include "vehicle/vehicle.h"
 
 namespace game {
 

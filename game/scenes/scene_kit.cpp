@@ -1,6 +1,7 @@
 #include "game/scenes/scene_kit.h"
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace game::kit {
 

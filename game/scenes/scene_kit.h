@@ -15,8 +15,11 @@
 #include "game/track/box_kit.h"
 
 namespace engine {
+class Button;
 class Engine;
-}
+class Image;
+class Text;
+}  // namespace engine
 
 namespace game::kit {
 

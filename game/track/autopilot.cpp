@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "game/level/GamePlay.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/render.h"
 
 namespace game::kit {
 

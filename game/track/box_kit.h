@@ -7,11 +7,11 @@
 #include <string>
 
 #include "engine/object.h"
-#include "engine/render.h"
 
 namespace engine {
 class Engine;
-}
+class Material;
+}  // namespace engine
 
 namespace game::kit {
 

@@ -8,7 +8,6 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "engine/render.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
 #include "game/track/box_kit.h"

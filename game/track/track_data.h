@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-
 namespace level_track {
 
 enum class PieceType { Straight, Bridge, Ramp, Gap, Curve };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine.h"
 #include "engine/save_store.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // A steady frame must not touch the heap: every global allocation is counted while armed.
 #include <gtest/gtest.h>
 
+#include "engine/behaviour.h"
+#include "engine/coroutine.h"
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "tests/support/counting_allocator.h"
 
 using namespace engine;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "tests/engine/recorder.h"
 

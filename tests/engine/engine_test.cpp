@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/behaviour.h"
+#include "engine/render.h"
 #include "tests/engine/recorder.h"
 
 using namespace engine;

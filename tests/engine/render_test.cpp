@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "tests/engine/recorder.h"
 

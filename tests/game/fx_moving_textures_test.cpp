@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "engine/save_store.h"
 #include "game/fx/MovingTextures.h"
 #include "game/fx/MovingTextures_2.h"

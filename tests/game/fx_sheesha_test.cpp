@@ -10,6 +10,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "engine/save_store.h"
 #include "game/fx/Sheesha.h"
 

@@ -13,7 +13,6 @@
 #include "engine/physics.h"
 #include "engine/process_state.h"
 #include "engine/save_store.h"
-#include "engine/ui.h"
 #include "game/game.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/GamePlay.h"
@@ -23,6 +22,7 @@
 #include "sdk/sandbox_ledger.h"
 #include "tests/game/built_scene_fixture.h"
 #include "tests/game/scene_fixture.h"
+#include "vehicle/vehicle.h"
 
 namespace level_test {
 

@@ -1,6 +1,9 @@
 // The level controller: its state table, early-level failure, next level, control layouts,
 // the free-car offer across restarts, the trial car and the medals.
+#include "engine/audio.h"
+#include "engine/services.h"
 #include "tests/game/level_fixture.h"
+#include "vehicle/vehicle.h"
 
 namespace level_test {
 namespace {

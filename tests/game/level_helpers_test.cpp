@@ -1,4 +1,5 @@
 // The small presentation components.
+#include "engine/ui.h"
 #include "game/level/CarComponents.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/New.h"

@@ -1,4 +1,5 @@
 // Checkpoints and continues: the respawn cycle across reloads, paid and free continues.
+#include "engine/physics.h"
 #include "tests/game/level_fixture.h"
 
 namespace level_test {

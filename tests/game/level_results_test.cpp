@@ -1,4 +1,5 @@
 // The complete panel's staging and the coin displays.
+#include "engine/ui.h"
 #include "game/level/CoinCounterDisplayer.h"
 #include "game/level/CoinsPrinting.h"
 #include "game/level/CompleteStars.h"

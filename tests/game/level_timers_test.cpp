@@ -1,4 +1,5 @@
 // The timed run's clock and the time-out clock.
+#include "engine/ui.h"
 #include "game/level/TimerTest.h"
 #include "game/level/timerFailLvl.h"
 #include "tests/game/level_fixture.h"

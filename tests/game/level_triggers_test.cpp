@@ -1,6 +1,10 @@
 // The player car's triggers and the finish show.
+#include "engine/audio.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
 #include "game/level/EndPointsController.h"
 #include "tests/game/level_fixture.h"
+#include "vehicle/vehicle.h"
 
 namespace level_test {
 namespace {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/services.h"
 #include "menu_fixture.h"
+#include "vehicle/vehicle.h"
 
 namespace menu_test {
 namespace {

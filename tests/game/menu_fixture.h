@@ -25,7 +25,6 @@
 #include "sdk/sandboxes.h"
 #include "sdk/services.h"
 #include "sdk/steering.h"
-#include "vehicle/vehicle.h"
 
 namespace menu_test {
 

@@ -13,7 +13,7 @@
 #include "engine/physics.h"
 #include "engine/process_state.h"
 #include "engine/save_store.h"
-#include "game/game.h"
+#include "engine/ui.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/RotateCar.h"
 #include "game/menu/UnlockGameModeForADay.h"

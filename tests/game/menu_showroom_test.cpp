@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/save_store.h"
 #include "menu_fixture.h"
 
 namespace menu_test {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 #include "game/game.h"
 #include "game/level/CameraChange.h"
 #include "game/level/CarSelection.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "engine/ui.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "engine/save_store.h"
 #include "game/level/CameraChange.h"
 

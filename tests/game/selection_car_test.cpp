@@ -7,6 +7,10 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/process_state.h"
+#include "engine/render.h"
+#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/CameraChange.h"
 #include "game/level/CarSelection.h"

@@ -1,5 +1,8 @@
 #include "tests/runner/fixture_game.h"
 
+#include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "engine/save_store.h"
 #include "engine/ui.h"
 
 namespace runner::fixture {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/runner/game_binding.h"
-#include "engine/engine.h"
+#include "vehicle/vehicle.h"
 
 namespace runner::fixture {
 

@@ -8,6 +8,9 @@
 
 #include "app/runner/hooks.h"
 #include "app/runner/scenario_parser.h"
+#include "engine/engine.h"
+#include "engine/save_store.h"
+#include "engine/services.h"
 #include "tests/runner/fixture_game.h"
 
 namespace runner {

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/save_store.h"
+#include "vehicle/vehicle.h"
 
 using namespace engine;
 

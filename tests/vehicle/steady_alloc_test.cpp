@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/save_store.h"
 #include "tests/support/counting_allocator.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
