@@ -109,7 +109,7 @@ void print_demo_summary(Session& session, std::ostream& out) {
       << session.store().get_int("coins") << ", level coins " << var("LevelCoins") << "\n";
   const auto& lines = session.log_lines();
   const std::size_t shown = std::min<std::size_t>(lines.size(), 8);
-  out << "demo: " << lines.size() << " log lines, the last " << shown << ":\n";
+  out << "demo: " << session.log_line_count() << " log lines, the last " << shown << ":\n";
   for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) out << "  " << lines[i] << "\n";
 }
 

@@ -432,11 +432,13 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
       error = file + ":" + std::to_string(line_no) + ": " + err + " in `" + cmd.source + "`";
       return false;
     }
-    if ((cmd.kind == CommandKind::Until || cmd.kind == CommandKind::Expect) &&
-        cmd.cond.kind == ConditionKind::Analytics) {
-      auto& names = out.analytics_names;
-      if (std::find(names.begin(), names.end(), cmd.cond.key) == names.end())
-        names.push_back(cmd.cond.key);
+    if (cmd.kind == CommandKind::Until || cmd.kind == CommandKind::Expect) {
+      const ConditionKind k = cmd.cond.kind;
+      auto* names = k == ConditionKind::Analytics                          ? &out.analytics_names
+                    : k == ConditionKind::Log || k == ConditionKind::NoLog ? &out.log_texts
+                                                                           : nullptr;
+      if (names && std::find(names->begin(), names->end(), cmd.cond.key) == names->end())
+        names->push_back(cmd.cond.key);
     }
     out.commands.push_back(std::move(cmd));
     if (text.empty()) break;

@@ -156,6 +156,17 @@ TEST(ParseScript, KeepsLineNumbersAndCollectsAnalyticsNames) {
   EXPECT_EQ(s.analytics_names, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST(ParseScript, CollectsTheTextsOfLogConditions) {
+  Script s;
+  std::string err;
+  ASSERT_TRUE(
+      parse_script("until log \"L\" within 1\nexpect no-log \"M\"\nexpect log \"L\"\n"
+                   "expect text T \"N\"\n",
+                   "x.scn", s, err))
+      << err;
+  EXPECT_EQ(s.log_texts, (std::vector<std::string>{"L", "M"}));
+}
+
 TEST(ParseScript, ErrorsNameFileLineAndProblem) {
   struct Case {
     const char* line;
