@@ -2,6 +2,7 @@
 // before anything runs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,11 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error
 /// Parses a whole script; false with `error` = "FILE:LINE: message" for the first bad line.
 bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error);
 
-/// Reads and parses a file; false with `error` set (unreadable file or bad line).
+/// The largest scenario file load_script reads.
+inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+
+/// Reads and parses a file; false with `error` set (a folder, an unreadable or too large file,
+/// a line that is not text, a bad line).
 bool load_script(const std::string& path, Script& out, std::string& error);
 
 /// The names `var NAME` accepts.
