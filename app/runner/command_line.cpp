@@ -16,6 +16,8 @@
 #include "app/runner/scenario_parser.h"
 #include "app/runner/scenario_runner.h"
 #include "app/runner/values.h"
+#include "game/game.h"
+#include "game/track/track_data.h"
 
 namespace runner {
 
@@ -160,6 +162,13 @@ int run_command_line(int argc, const char* const* argv) {
     if (cl.help) {
       print_usage(std::cout);
       return 0;
+    }
+
+    // The levels ship with the game: a missing or broken one is a broken install, refused here
+    // rather than met later as an empty level.
+    if (!level_track::check_levels(game::content_dir(), error)) {
+      std::cerr << "stuntcar: the game's level content is broken: " << error << "\n";
+      return 1;
     }
 
     Script script;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/runner/scenario_parser.h"
+#include "game/game.h"
 
 namespace runner {
 namespace {
@@ -242,6 +243,59 @@ TEST_F(CommandLineRun, ScriptsThatAreNoScenarioAreRefusedNamingTheFile) {
     EXPECT_EQ(r.out.find("passed"), std::string::npos) << r.out;  // nothing ran
   }
   EXPECT_FALSE(std::filesystem::exists(saves));  // refused before the store was opened
+}
+
+TEST_F(CommandLineRun, BrokenLevelContentStopsTheGameAtStartUp) {
+  // A copy of the game's content, one level of it damaged in each way.
+  const std::filesystem::path content = dir_ / "content";
+  std::filesystem::copy(game::content_dir(), content, std::filesystem::copy_options::recursive);
+  ScopedEnv env("STUNTCAR_CONTENT", content.string());
+  const std::filesystem::path level = content / "levels" / "checkpoint_12.json";
+  std::string original;
+  {
+    std::ifstream in(level);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    original = ss.str();
+  }
+  const std::string script = (dir_ / "s.scn").string();
+  std::ofstream(script) << "expect scene 0\n";
+  const std::string saves = (dir_ / "saves").string();
+  const std::vector<const char*> args = {"--headless", "--script", script.c_str(), "--save-dir",
+                                         saves.c_str()};
+  ASSERT_EQ(run_args(args).code, 0);
+
+  auto damaged = [&](const std::string& from, const std::string& to) {
+    std::string text = original;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::optional<std::string> text;  ///< nullopt: the file is missing
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::nullopt, "checkpoint_12.json: cannot be read"},
+      {original.substr(0, original.size() / 2), "checkpoint_12.json: (document): not valid JSON"},
+      {damaged("\"length\": ", "\"length\": 1e9, \"x\": "),
+       "checkpoint_12.json: pieces[0].length: must be greater than 0 and at most 200 "
+       "(/pieces/0/length, line "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::filesystem::remove(level);
+    if (c.text) std::ofstream(level) << *c.text;
+    for (const std::vector<const char*>& a : {args, std::vector<const char*>{"--demo"}}) {
+      const RunResult r = run_args(a);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("stuntcar: the game's level content is broken: " + c.error),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out.find("passed"), std::string::npos) << r.out;  // nothing ran
+    }
+  }
 }
 
 TEST_F(CommandLineRun, SavesPersistBetweenRunsUntilFresh) {
