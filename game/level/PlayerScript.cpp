@@ -2,11 +2,14 @@
 // show runs once per level load (a second "complete" entry while or after it runs starts nothing).
 #include "game/level/PlayerScript.h"
 
+#include <climits>
+
 #include "engine/engine.h"
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/rewards/coin_credit.h"
 #include "game/track/level_util.h"
 
 using level_util::set_shown;
@@ -65,9 +68,11 @@ void PlayerScript::dispatch_now(engine::GameObject& o) {
     if (!o.active_self()) return;
     o.set_active(false);
     level_util::play(coinSound);
-    if (LevelSeletion* sel = LevelSeletion::Instance.get()) sel->LevelCoins += kCoinValue;
-    engine::SaveStore& prefs = engine().prefs();
-    prefs.set_int("coins", prefs.get_int("coins") + kCoinValue);
+    // Both sums saturate: a balance near the int range must never wrap to negative.
+    if (LevelSeletion* sel = LevelSeletion::Instance.get())
+      sel->LevelCoins =
+          sel->LevelCoins > INT_MAX - kCoinValue ? INT_MAX : sel->LevelCoins + kCoinValue;
+    coin_credit::add(engine().prefs(), kCoinValue);
   } else if (o.compare_tag("half")) {
     set_shown(arrow1, false);
     set_shown(arrow2, true);
