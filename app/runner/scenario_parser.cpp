@@ -460,6 +460,11 @@ bool parse_command(const std::vector<Token>& toks, Command& cmd, std::string& er
 bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error) {
   out = Script{};
   out.file = file;
+  if (text.size() > kMaxScriptBytes) {
+    error = file + ": larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) +
+            " MiB, too large for a scenario file";
+    return false;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
   int line_no = 0;
   std::vector<Token> toks;
@@ -517,11 +522,6 @@ bool load_script(const std::string& path, Script& out, std::string& error) {
     return false;
   }
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    error = path + ": larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) +
-            " MiB, too large for a scenario file";
-    return false;
-  }
   return parse_script(text, path, out, error);
 }
 

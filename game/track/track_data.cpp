@@ -3,6 +3,7 @@
 #include "game/track/track_data.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -44,9 +45,10 @@ const json& member(const json& obj, const char* key, const std::string& path) {
 // A finite number within [lo, hi] (or (lo, hi] when `above_lo`).
 float checked(const json& v, const std::string& field, float lo, float hi, bool above_lo = false) {
   if (!v.is_number()) fail(field, "must be a number");
-  const float f = v.get<float>();  // a double past the float range becomes infinite here
-  if (!std::isfinite(f)) fail(field, "must be finite");
-  if ((above_lo ? f > lo : f >= lo) && f <= hi) return f;
+  // Checked as read, before it is narrowed: a value past the float range has no float.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) fail(field, "must be finite");
+  if ((above_lo ? d > lo : d >= lo) && d <= hi) return static_cast<float>(d);
   if (!above_lo) fail(field, "must be from " + show(lo) + " to " + show(hi));
   fail(field, "must be greater than " + show(lo) +
                   (std::isfinite(hi) ? " and at most " + show(hi) : std::string()));
@@ -229,9 +231,8 @@ Track parse_document(const json& doc) {
     for (int k = 0; k < 3; ++k)
       rp.position[k] = checked(r[k], field + "[" + std::to_string(k) + "]", -HUGE_VALF, HUGE_VALF);
     check_in_world(rp.position, field, false);
-    rp.speed = r[3].get<float>();
-    if (!(rp.speed > 0.f)) fail(field, "speed must be greater than 0");
-    checked(r[3], field + "[3]", 0.f, limits::kSpeed, true);
+    if (!(r[3].get<double>() > 0.0)) fail(field, "speed must be greater than 0");
+    rp.speed = checked(r[3], field + "[3]", 0.f, limits::kSpeed, true);
     t.route.push_back(rp);
   }
   return t;
