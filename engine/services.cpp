@@ -31,7 +31,14 @@ void Log::write(LogLevel level, std::string_view text) {
   if (echo_) std::fprintf(stderr, "[%s] %s\n", level_name(level), line.text.c_str());
   // The listener sees the line before it is kept, so a listener that logs cannot invalidate it.
   if (listener_) listener_(line);
+  ++written_;
   lines_.push_back(std::move(line));
+  while (lines_.size() > capacity_) lines_.pop_front();
+}
+
+void Log::set_capacity(std::size_t n) {
+  capacity_ = n < 1 ? 1 : n;
+  while (lines_.size() > capacity_) lines_.pop_front();
 }
 
 bool Log::contains(std::string_view needle) const {
@@ -85,6 +92,7 @@ void Analytics::emit(std::string line) {
     if (out) out << line << '\n';
   }
   lines_.push_back(std::move(line));
+  while (lines_.size() > kKeptLines) lines_.pop_front();
 }
 
 // --- Platform -------------------------------------------------------------------------------

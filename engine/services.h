@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,37 +45,49 @@ class Time {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
-/// The engine log. Every line is kept (for tests and the scenario runner) and, when echo is on,
-/// printed to stderr.
+/// The engine log. The most recent lines are kept (for tests and the scenario runner) and, when
+/// echo is on, printed to stderr. Older lines are dropped, so a long session's memory stays
+/// flat; the listener sees every line as it is written.
 class Log {
  public:
   struct Line {
     LogLevel level;
     std::string text;
   };
+  static constexpr std::size_t kDefaultCapacity = 2000;
+
   void info(std::string_view text) { write(LogLevel::Info, text); }
   void warning(std::string_view text) { write(LogLevel::Warning, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void debug(std::string_view text) { write(LogLevel::Debug, text); }
   void write(LogLevel level, std::string_view text);
 
-  const std::vector<Line>& lines() const { return lines_; }
+  /// The kept lines, oldest first (at most capacity()).
+  const std::deque<Line>& lines() const { return lines_; }
   /// True if any kept line contains `needle`.
   bool contains(std::string_view needle) const;
   std::size_t count(std::string_view needle) const;
   void clear() { lines_.clear(); }
+  std::size_t capacity() const { return capacity_; }
+  /// Keeps at most `n` lines (at least one), dropping the oldest at once if there are more.
+  void set_capacity(std::size_t n);
+  /// Lines written since the log was made, the dropped and cleared ones included.
+  std::uint64_t written() const { return written_; }
   void set_echo(bool echo) { echo_ = echo; }
   /// Extra listener (the scenario runner keeps lines across relaunches through it).
   void set_listener(std::function<void(const Line&)> f) { listener_ = std::move(f); }
 
  private:
-  std::vector<Line> lines_;
+  std::deque<Line> lines_;
+  std::size_t capacity_ = kDefaultCapacity;
+  std::uint64_t written_ = 0;
   bool echo_ = false;
   std::function<void(const Line&)> listener_;
 };
 
 /// Analytics sink: custom events and the standard level-complete event, counted and, when a
-/// path is set, appended to a file as JSON lines.
+/// path is set, appended to a file as JSON lines. The most recent lines are also kept in memory
+/// (the counts are kept for every event).
 class Analytics {
  public:
   void custom_event(std::string_view name);
@@ -82,11 +95,13 @@ class Analytics {
   std::size_t custom_count(std::string_view name) const;
   std::size_t level_complete_count() const { return level_completes_; }
   void set_output_path(std::string path) { path_ = std::move(path); }
-  const std::vector<std::string>& json_lines() const { return lines_; }
+  static constexpr std::size_t kKeptLines = 2000;
+  /// The last kKeptLines lines, oldest first.
+  const std::deque<std::string>& json_lines() const { return lines_; }
 
  private:
   void emit(std::string line);
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
   std::vector<std::pair<std::string, std::size_t>> customs_;
   std::size_t level_completes_ = 0;
   std::string path_;

@@ -19,6 +19,8 @@
 #include "engine/engine.h"
 #include "engine/save_store.h"
 #include "engine/services.h"
+#include "game/game.h"
+#include "game/track/track_data.h"
 
 namespace runner {
 
@@ -66,8 +68,17 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       out.verbose = true;
     } else if (a == "--script") {
       if (!value(out.script)) return false;
+      if (out.script.empty()) {
+        error = "--script needs a file name, not an empty one";
+        return false;
+      }
     } else if (a == "--save-dir") {
       if (!value(out.save_dir)) return false;
+      // An empty name would fall back to the player's own save folder.
+      if (out.save_dir.empty()) {
+        error = "--save-dir needs a folder name, not an empty one";
+        return false;
+      }
     } else if (a == "--seed") {
       std::string s;
       if (!value(s)) return false;
@@ -96,6 +107,10 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
     error = "--fresh needs --save-dir DIR (it never deletes the player's own save)";
     return false;
   }
+  if (out.demo && !out.save_dir.empty()) {
+    error = "--demo runs on a save store in memory and takes no --save-dir";
+    return false;
+  }
   return true;
 }
 
@@ -112,7 +127,7 @@ void print_demo_summary(Session& session, std::ostream& out) {
       << session.store().get_int("coins") << ", level coins " << var("LevelCoins") << "\n";
   const auto& lines = session.log_lines();
   const std::size_t shown = std::min<std::size_t>(lines.size(), 8);
-  out << "demo: " << lines.size() << " log lines, the last " << shown << ":\n";
+  out << "demo: " << session.log_line_count() << " log lines, the last " << shown << ":\n";
   for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) out << "  " << lines[i] << "\n";
 }
 
@@ -136,51 +151,69 @@ void play_windowed(Session& session) {
 }  // namespace
 
 int run_command_line(int argc, const char* const* argv) {
-  CommandLine cl;
-  std::string error;
-  if (!parse_command_line(argc, argv, cl, error)) {
-    std::cerr << "stuntcar: " << error << "\n\n";
-    print_usage(std::cerr);
-    return 2;
-  }
-  if (cl.help) {
-    print_usage(std::cout);
-    return 0;
-  }
-
-  Script script;
-  const bool scripted = !cl.script.empty();
-  if (scripted && !load_script(cl.script, script, error)) {
-    std::cerr << error << "\n";
-    return 1;
-  }
-
   std::unique_ptr<Frontend> frontend;
-  if (!cl.headless) {
-    frontend = make_frontend();
-    if (frontend && !frontend->open(error)) {
-      std::cerr << "stuntcar: no window (" << error << "); running headless\n";
-      frontend.reset();
-    } else if (!frontend) {
-      std::cerr << "stuntcar: this build has no window front-end; running headless\n";
-    }
-    if (!frontend && !scripted) cl.demo = true;
-  }
-  if (cl.demo && !parse_script(demo_script(), "demo", script, error)) {
-    std::cerr << error << "\n";
-    return 1;
-  }
-
+  // Every input is read inside this handler: a file that cannot be held in memory, or any other
+  // failure, ends the run with one line and exit code 1.
   try {
-    const std::string dir = cl.save_dir.empty() ? engine::default_save_dir() : cl.save_dir;
-    const std::string path = (fs::path(dir) / "prefs.db").string();
-    if (cl.fresh) {
-      std::error_code ec;
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+    CommandLine cl;
+    std::string error;
+    if (!parse_command_line(argc, argv, cl, error)) {
+      std::cerr << "stuntcar: " << error << "\n\n";
+      print_usage(std::cerr);
+      return 2;
     }
+    if (cl.help) {
+      print_usage(std::cout);
+      return 0;
+    }
+
+    // The levels ship with the game: a missing or broken one is a broken install, refused here
+    // rather than met later as an empty level.
+    if (!level_track::check_levels(game::content_dir(), error)) {
+      std::cerr << "stuntcar: the game's level content is broken: " << error << "\n";
+      return 1;
+    }
+
+    Script script;
+    const bool scripted = !cl.script.empty();
+    if (scripted && !load_script(cl.script, script, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+
+    if (!cl.headless) {
+      frontend = make_frontend();
+      if (frontend && !frontend->open(error)) {
+        std::cerr << "stuntcar: no window (" << error << "); running headless\n";
+        frontend.reset();
+      } else if (!frontend) {
+        std::cerr << "stuntcar: this build has no window front-end; running headless\n";
+      }
+      if (!frontend && !scripted) {
+        cl.demo = true;
+        std::cerr << "stuntcar: the demo runs on a save store in memory\n";
+      }
+    }
+    if (cl.demo && !parse_script(demo_script(), "demo", script, error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+
     engine::Log store_log;
     store_log.set_echo(true);
-    auto store = engine::SqliteSaveStore::open(path, &store_log);
+    // The demo plays on a store of its own: it never writes the player's progress.
+    std::unique_ptr<engine::SaveStore> store;
+    if (cl.demo) {
+      store = std::make_unique<engine::MemorySaveStore>();
+    } else {
+      const std::string dir = cl.save_dir.empty() ? engine::default_save_dir() : cl.save_dir;
+      const std::string path = (fs::path(dir) / "prefs.db").string();
+      if (cl.fresh) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+      }
+      store = engine::SqliteSaveStore::open(path, &store_log);
+    }
 
     SessionOptions opts;
     opts.seed = cl.seed;
@@ -193,6 +226,11 @@ int run_command_line(int argc, const char* const* argv) {
       for (const auto& line : store_log.lines()) session.add_log_line(line.text);
       store_log.set_listener(
           [&session](const engine::Log::Line& l) { session.add_log_line(l.text); });
+      // The listener goes before the session, also when the run ends in an exception.
+      struct DetachListener {
+        engine::Log& log;
+        ~DetachListener() { log.set_listener(nullptr); }
+      } detach{store_log};
       session.launch();
       if (scripted || cl.demo) {
         ScenarioRunner runner(session, std::cout);
@@ -201,7 +239,6 @@ int run_command_line(int argc, const char* const* argv) {
       } else {
         play_windowed(session);
       }
-      store_log.set_listener(nullptr);
     }  // the engine goes (and detaches from the window) before the window closes
     if (frontend) frontend->close();
     return code;

@@ -87,15 +87,10 @@ Evaluation evaluate(const Condition& c, Session& session) {
     }
     case ConditionKind::Log:
     case ConditionKind::NoLog: {
-      const std::string* hit = nullptr;
-      for (const auto& line : session.log_lines())
-        if (line.find(c.key) != std::string::npos) {
-          hit = &line;
-          break;
-        }
+      const std::optional<std::string> hit = session.first_log_line_with(c.key);
       if (c.kind == ConditionKind::Log)
-        return result(hit != nullptr, hit ? "log line " + quote(*hit) : "no such log line");
-      return result(hit == nullptr, hit ? "log line " + quote(*hit) : "no such log line");
+        return result(hit.has_value(), hit ? "log line " + quote(*hit) : "no such log line");
+      return result(!hit, hit ? "log line " + quote(*hit) : "no such log line");
     }
     case ConditionKind::Ads: {
       long n = session.binding().sdk_call_count

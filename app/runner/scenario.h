@@ -85,6 +85,8 @@ struct Script {
   std::vector<Command> commands;
   /// Every event name an `analytics` condition asks about (counted across relaunches).
   std::vector<std::string> analytics_names;
+  /// Every text a `log` or `no-log` condition looks for (watched across relaunches).
+  std::vector<std::string> log_texts;
 };
 
 /// Frames of 1/60 s that `seconds` of real time take (rounded to the nearest frame).

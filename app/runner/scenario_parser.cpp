@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/runner/values.h"
 
@@ -233,6 +234,49 @@ bool parse_condition(const std::vector<Token>& toks, std::size_t from, std::size
   return false;
 }
 
+// An optional minus sign and decimal digits: what `set pref` stores as an integer.
+bool looks_like_integer(std::string_view s) {
+  if (!s.empty() && s.front() == '-') s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Scenario files are UTF-8 text: no control bytes but tabs and line ends, no broken sequences.
+bool check_text(std::string_view line, std::string& err) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x80) {
+      if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "0x%02x", c);
+        err = std::string("not a text file (control byte ") + buf + ")";
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t n = c >= 0xc2 && c < 0xe0   ? 2
+                          : c >= 0xe0 && c < 0xf0 ? 3
+                          : c >= 0xf0 && c < 0xf5 ? 4
+                                                  : 0;
+    bool ok = n != 0 && i + n <= line.size();
+    for (std::size_t k = 1; ok && k < n; ++k)
+      ok = (static_cast<unsigned char>(line[i + k]) & 0xc0) == 0x80;
+    if (ok && n >= 3) {
+      const auto c1 = static_cast<unsigned char>(line[i + 1]);
+      // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+      ok = !(c == 0xe0 && c1 < 0xa0) && !(c == 0xed && c1 >= 0xa0) && !(c == 0xf0 && c1 < 0x90) &&
+           !(c == 0xf4 && c1 >= 0x90);
+    }
+    if (!ok) {
+      err = "not UTF-8 text";
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
 bool parse_clock(const Token& t, long& seconds, std::string& err) {
   const std::string& s = t.text;
   auto bad = [&] {
@@ -376,7 +420,15 @@ bool parse_command(const std::vector<Token>& toks, Command& cmd, std::string& er
     }
     cmd.word = toks[2].text;
     cmd.value = toks[3].text;
-    if (auto i = parse_int(cmd.value); i && !toks[3].quoted) {
+    if (!toks[3].quoted && looks_like_integer(cmd.value)) {
+      // An integer the store cannot hold is a mistake, not a text to store instead.
+      auto i = parse_int(cmd.value);
+      if (!i) {
+        err = "'" + cmd.value +
+              "' is outside the integer range -2147483648 .. 2147483647 (quote it to store it "
+              "as text)";
+        return false;
+      }
       cmd.value_is_int = true;
       cmd.int_value = *i;
     }
@@ -408,6 +460,11 @@ bool parse_command(const std::vector<Token>& toks, Command& cmd, std::string& er
 bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error) {
   out = Script{};
   out.file = file;
+  if (text.size() > kMaxScriptBytes) {
+    error = file + ": larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) +
+            " MiB, too large for a scenario file";
+    return false;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
   int line_no = 0;
   std::vector<Token> toks;
@@ -417,7 +474,7 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     std::string err;
-    if (!tokenize(line, toks, err)) {
+    if (!check_text(line, err) || !tokenize(line, toks, err)) {
       error = file + ":" + std::to_string(line_no) + ": " + err;
       return false;
     }
@@ -432,11 +489,13 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
       error = file + ":" + std::to_string(line_no) + ": " + err + " in `" + cmd.source + "`";
       return false;
     }
-    if ((cmd.kind == CommandKind::Until || cmd.kind == CommandKind::Expect) &&
-        cmd.cond.kind == ConditionKind::Analytics) {
-      auto& names = out.analytics_names;
-      if (std::find(names.begin(), names.end(), cmd.cond.key) == names.end())
-        names.push_back(cmd.cond.key);
+    if (cmd.kind == CommandKind::Until || cmd.kind == CommandKind::Expect) {
+      const ConditionKind k = cmd.cond.kind;
+      auto* names = k == ConditionKind::Analytics                          ? &out.analytics_names
+                    : k == ConditionKind::Log || k == ConditionKind::NoLog ? &out.log_texts
+                                                                           : nullptr;
+      if (names && std::find(names->begin(), names->end(), cmd.cond.key) == names->end())
+        names->push_back(cmd.cond.key);
     }
     out.commands.push_back(std::move(cmd));
     if (text.empty()) break;
@@ -445,14 +504,25 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
 }
 
 bool load_script(const std::string& path, Script& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not a scenario file";
+    return false;
+  }
+  // Read at most one byte past the limit: a device or a huge file is never held in memory.
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot read the scenario file";
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parse_script(ss.str(), path, out, error);
+  std::string text(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    error = path + ": cannot read the scenario file";
+    return false;
+  }
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return parse_script(text, path, out, error);
 }
 
 }  // namespace runner

@@ -16,6 +16,7 @@ namespace runner {
 
 int ScenarioRunner::run(const Script& script) {
   session_.track_analytics(script.analytics_names);
+  session_.track_log_texts(script.log_texts);
   for (const Command& cmd : script.commands) {
     std::string failure;
     if (!execute(cmd, failure)) {

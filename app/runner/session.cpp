@@ -20,7 +20,7 @@ void Session::launch() {
   engine_ = std::make_unique<engine::Engine>();
   engine::Engine& e = *engine_;
   e.log().set_listener([this](const engine::Log::Line& line) {
-    log_lines_.push_back(line.text);
+    add_log_line(line.text);
     if (options_.echo_log) std::fprintf(stderr, "log: %s\n", line.text.c_str());
   });
   e.set_prefs(&store_);
@@ -57,6 +57,37 @@ bool Session::step(float real_dt) {
   engine_->step_frame(real_dt);
   if (f) f->present(*engine_);
   return true;
+}
+
+void Session::add_log_line(std::string text) {
+  ++log_line_count_;
+  for (auto& [needle, first] : tracked_log_)
+    if (!first && text.find(needle) != std::string::npos) first = text;
+  log_lines_.push_back(std::move(text));
+  while (log_lines_.size() > kKeptLogLines) log_lines_.pop_front();
+}
+
+void Session::track_log_texts(const std::vector<std::string>& texts) {
+  for (const auto& t : texts) {
+    bool known = false;
+    for (const auto& [needle, first] : tracked_log_) known = known || needle == t;
+    if (known) continue;
+    std::optional<std::string> first;
+    for (const auto& line : log_lines_)
+      if (line.find(t) != std::string::npos) {
+        first = line;
+        break;
+      }
+    tracked_log_.emplace_back(t, std::move(first));
+  }
+}
+
+std::optional<std::string> Session::first_log_line_with(std::string_view text) const {
+  for (const auto& [needle, first] : tracked_log_)
+    if (needle == text) return first;
+  for (const auto& line : log_lines_)
+    if (line.find(text) != std::string::npos) return line;
+  return std::nullopt;
 }
 
 void Session::track_analytics(const std::vector<std::string>& names) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,10 +58,19 @@ class Session {
   engine::SaveStore& store() { return store_; }
   Frontend* frontend() const { return options_.frontend; }
 
-  /// Every log line written since the session began, across relaunches.
-  const std::vector<std::string>& log_lines() const { return log_lines_; }
+  /// Log lines kept across relaunches: the most recent kKeptLogLines, oldest first.
+  static constexpr std::size_t kKeptLogLines = 10000;
+  const std::deque<std::string>& log_lines() const { return log_lines_; }
+  /// Every log line written since the session began, the dropped ones included.
+  std::uint64_t log_line_count() const { return log_line_count_; }
   /// A line logged outside the engine (the save store's own log).
-  void add_log_line(std::string text) { log_lines_.push_back(std::move(text)); }
+  void add_log_line(std::string text);
+  /// Watches for lines containing each text: the kept lines now and every line from now on,
+  /// so that the `log` conditions of a long run see lines that are no longer kept.
+  void track_log_texts(const std::vector<std::string>& texts);
+  /// The first line since the session began that contains `text` (for a text passed to
+  /// track_log_texts; otherwise the first such line still kept), or nullopt.
+  std::optional<std::string> first_log_line_with(std::string_view text) const;
   /// Custom analytics events of that name since the session began, across relaunches (for the
   /// names passed to track_analytics before a relaunch).
   std::size_t analytics_count(std::string_view name) const;
@@ -82,7 +92,10 @@ class Session {
   sdk::SandboxLedger ledger_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<sdk::Sandboxes> sandboxes_;  ///< destroyed after the engine
-  std::vector<std::string> log_lines_;
+  std::deque<std::string> log_lines_;
+  std::uint64_t log_line_count_ = 0;
+  /// Tracked texts and the first line that contained each (empty optional while none did).
+  std::vector<std::pair<std::string, std::optional<std::string>>> tracked_log_;
   std::vector<std::pair<std::string, std::size_t>> carried_analytics_;
   std::vector<std::string> carried_urls_;  ///< opened by the launches before this one
   long clock_offset_ = 0;

@@ -135,6 +135,8 @@ void GamePlay::Menu() {
 }
 
 void GamePlay::Next() {
+  if (next_taken_) return;
+  next_taken_ = true;
   if (LevelSeletion* sel = LevelSeletion::Instance.get()) sel->LevelCoins = 0;
   click();
   engine().time().set_time_scale(1.f);

@@ -71,4 +71,8 @@ class GamePlay final : public engine::Behaviour {
   engine::Task result_panel_ads();
   /// Accelerator and visible layout for "control" 1 (steering wheel) or 0 (touch buttons).
   void apply_control_layout(bool steering_wheel);
+
+  /// Next was pressed: this level controller takes no second press (two presses within one
+  /// frame would skip a level). The next level's controller is a new one.
+  bool next_taken_ = false;
 };

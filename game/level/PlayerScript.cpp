@@ -2,6 +2,8 @@
 // show runs once per level load (a second "complete" entry while or after it runs starts nothing).
 #include "game/level/PlayerScript.h"
 
+#include <climits>
+
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/save_store.h"
@@ -10,6 +12,7 @@
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/rewards/coin_credit.h"
 #include "game/track/level_util.h"
 #include "vehicle/vehicle.h"
 
@@ -69,9 +72,11 @@ void PlayerScript::dispatch_now(engine::GameObject& o) {
     if (!o.active_self()) return;
     o.set_active(false);
     level_util::play(coinSound);
-    if (LevelSeletion* sel = LevelSeletion::Instance.get()) sel->LevelCoins += kCoinValue;
-    engine::SaveStore& prefs = engine().prefs();
-    prefs.set_int("coins", prefs.get_int("coins") + kCoinValue);
+    // Both sums saturate: a balance near the int range must never wrap to negative.
+    if (LevelSeletion* sel = LevelSeletion::Instance.get())
+      sel->LevelCoins =
+          sel->LevelCoins > INT_MAX - kCoinValue ? INT_MAX : sel->LevelCoins + kCoinValue;
+    coin_credit::add(engine().prefs(), kCoinValue);
   } else if (o.compare_tag("half")) {
     set_shown(arrow1, false);
     set_shown(arrow2, true);

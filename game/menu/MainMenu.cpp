@@ -151,6 +151,8 @@ void MainMenu::Start() {
     show(selectionCam, true);
     show(LiveMenu, false);
     show(carCam, false);
+    // The showroom camera shows the car straight away, without a pass through SelectCar.
+    show_stored_rims(carNumber);
   }
 
   if (isMenu) {

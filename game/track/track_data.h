@@ -1,8 +1,10 @@
 // Level tracks as data: a chain of parametric pieces from a start pose, items placed by their
 // distance along the centreline, and the route the autopilot drives. Loaded from
-// content/levels/<name>.json and validated; an error names the file and the field.
+// content/levels/<name>.json and validated; an error names the file, the field, and its place
+// in the file (JSON pointer and line).
 #pragma once
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -55,10 +57,37 @@ struct Span {
   bool gap = false;
 };
 
-/// Parses and validates one level document. `file` names the source in error messages.
+/// What a level may hold. The shipped levels stay far inside: the limits keep a damaged or
+/// hand-edited file from building a track that takes minutes to load or that no car can finish.
+namespace limits {
+inline constexpr std::size_t kFileBytes = 256 * 1024;
+inline constexpr std::size_t kPieces = 300;
+inline constexpr std::size_t kRoadBoxes = 2000;  ///< a curve builds one box per segment
+inline constexpr std::size_t kItems = 1000;
+inline constexpr std::size_t kRoutePoints = 4000;
+inline constexpr float kPieceLength = 200.f;  ///< metres
+inline constexpr float kGapLength = 50.f;
+inline constexpr float kWidth = 50.f;
+inline constexpr float kDrop = 50.f;  ///< either way
+inline constexpr float kRadius = 500.f;
+inline constexpr float kYaw = 360.f;  ///< either way
+inline constexpr float kOffset = kWidth / 2.f;
+inline constexpr float kSpeed = 400.f;  ///< km/h
+/// The world a track, its start and its route lie in: inside the level scene's fail zone
+/// (4000 m square at y = -40), so a car that falls off always lands on it.
+inline constexpr float kWorldHalfWidth = 1500.f;
+inline constexpr float kLowest = -30.f;
+inline constexpr float kHighest = 500.f;
+}  // namespace limits
+
+/// Parses and validates one level document. `file` names the source in error messages, which
+/// read "FILE: FIELD: what is wrong (/json/pointer, line N)".
 Track parse_track(const std::string& json_text, const std::string& file);
 /// Reads content/levels/<name>.json; throws std::runtime_error naming the file and the field.
 Track load_track(const std::string& content_dir, const std::string& name);
+/// Loads every level of all_level_files(); false with `error` naming the first broken one.
+/// The game checks its content at start-up and refuses to run on a broken level.
+bool check_levels(const std::string& content_dir, std::string& error);
 
 /// The centreline of the pieces, in order; `length` receives the total distance.
 std::vector<Span> walk(const Track& track, float* length = nullptr);

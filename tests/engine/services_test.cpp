@@ -40,6 +40,37 @@ TEST(LogTest, ListenerSeesEveryLineAndMayLogItself) {
   EXPECT_EQ(log.lines().size(), 2u);
 }
 
+TEST(LogTest, KeepsTheMostRecentLinesUpToItsCapacity) {
+  Log log;
+  std::size_t heard = 0;
+  log.set_listener([&](const Log::Line&) { ++heard; });
+  const std::size_t total = Log::kDefaultCapacity * 3 + 7;
+  for (std::size_t i = 0; i < total; ++i) log.info("line " + std::to_string(i));
+  ASSERT_EQ(log.lines().size(), Log::kDefaultCapacity);
+  EXPECT_EQ(log.lines().front().text, "line " + std::to_string(total - Log::kDefaultCapacity));
+  EXPECT_EQ(log.lines().back().text, "line " + std::to_string(total - 1));
+  EXPECT_FALSE(log.contains("line 0"));
+  EXPECT_EQ(log.written(), total);
+  EXPECT_EQ(heard, total);  // the listener still sees every line
+
+  log.set_capacity(3);
+  ASSERT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.lines().front().text, "line " + std::to_string(total - 3));
+  log.set_capacity(0);  // one line at least
+  log.error("last");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+}
+
+TEST(AnalyticsTest, KeepsTheMostRecentLinesAndEveryCount) {
+  Analytics a;
+  for (std::size_t i = 0; i < Analytics::kKeptLines + 10; ++i) a.custom_event("tick");
+  a.level_complete("last", 1);
+  EXPECT_EQ(a.json_lines().size(), Analytics::kKeptLines);
+  EXPECT_EQ(a.custom_count("tick"), Analytics::kKeptLines + 10);
+  EXPECT_NE(a.json_lines().back().find("last"), std::string::npos);
+}
+
 TEST(AnalyticsTest, EventsAreCountedAndWrittenAsJsonLines) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("analytics_" + std::to_string(::getpid()) + ".jsonl");

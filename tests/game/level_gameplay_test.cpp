@@ -120,6 +120,32 @@ TEST_F(GamePlayTest, NextAdvancesOrReturnsToTheMenuAtTheEndOfTheList) {
   }
 }
 
+TEST_F(GamePlayTest, NextTakesOneLevelPerPressEvenTwiceInOneFrame) {
+  struct Case {
+    MainMenu::mode mode;
+    int level;
+    int level_after;
+  };
+  for (const Case& c : {Case{MainMenu::checkpoint, 19, 20}, Case{MainMenu::challenging, 9, 10},
+                        Case{MainMenu::checkpoint, 4, 5}}) {
+    SCOPED_TRACE(c.level);
+    start(c.level, c.mode);
+    gp().Next();
+    gp().Next();  // the second press of the same frame
+    EXPECT_EQ(MainMenu::levelNo, c.level_after);
+    EXPECT_FALSE(MainMenu::isNext);
+    frames(2);
+    ASSERT_EQ(engine_->active_scene_index(), 1);
+    EXPECT_EQ(MainMenu::levelNo, c.level_after);
+    // The next level's controller takes its own press.
+    ASSERT_NE(GamePlay::Instance.get(), nullptr);
+    gp().Next();
+    EXPECT_EQ(MainMenu::levelNo,
+              c.level_after == 20 || c.level_after == 10 ? c.level_after : c.level_after + 1);
+    frames(2);  // the load it asked for happens before the next case starts its level
+  }
+}
+
 TEST_F(GamePlayTest, RestartAndMenuResetTheClockAndLeaveTheCheckpointFlag) {
   start(5);
   CheckpointController::isCheckpoint = true;

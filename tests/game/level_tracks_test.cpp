@@ -1,9 +1,12 @@
 // The level track files: every one loads and meets the rules, broken documents are refused
 // with the file and the field named, and difficulty grows along each list.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -150,6 +153,144 @@ TEST(LevelTracks, BrokenDocumentsNameTheFileAndTheField) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("checkpoint_01.json"), std::string::npos);
   }
+}
+
+// A small valid level, one member per line (the line numbers below count on it).
+std::string small_level(const std::string& extra_pieces = "") {
+  return "{\"name\":\"t\",\"object\":\"L\",\n"                                             // 1
+         "\"start\":{\"position\":[0,40,0],\n"                                             // 2
+         "\"yaw\":0},\n"                                                                   // 3
+         "\"pieces\":[{\"type\":\"straight\",\"length\":40,\"width\":10},\n"               // 4
+         "{\"type\":\"gap\",\"length\":4,\"drop\":1},\n"                                   // 5
+         "{\"type\":\"curve\",\"angle\":30,\"radius\":20,\"segments\":4,\"width\":10},\n"  // 6
+         "{\"type\":\"straight\",\"length\":30,\"width\":10}" +
+         extra_pieces +
+         "],\n"  // 7
+         "\"items\":[{\"type\":\"checkpoint\",\"at\":10},{\"type\":\"checkpoint\",\"at\":50},\n"
+         "{\"type\":\"half\",\"at\":20},{\"type\":\"complete\",\"at\":60},\n"  // 9
+         "{\"type\":\"coin\",\"at\":30,\"offset\":1}],\n"                      // 10
+         "\"route\":[[0,40,0,40],\n"                                           // 11
+         "[0,40,70,40]]}\n";                                                   // 12
+}
+
+std::string refusal(const std::string& doc) {
+  try {
+    level_track::parse_track(doc, "bad.json");
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "accepted";
+}
+
+TEST(LevelTracks, AbsurdValuesAreRefusedWithTheFieldAndItsPlaceInTheFile) {
+  ASSERT_EQ(refusal(small_level()), "accepted");
+  struct Case {
+    std::string from, to;
+    std::string message;  // the whole start of the message
+  };
+  const Case cases[] = {
+      {"[0,40,0],", "[0,1e39,0],",
+       "bad.json: start.position[1]: must be finite (/start/position/1, line 2"},
+      {"[0,40,0],", "[0,40,9e6],",
+       "bad.json: start.position: (0, 40, 9e+06) is outside the world: x and z within -1500 .. "
+       "1500, y from -30 to 500 (/start/position, line 2, column 21)"},
+      {"[0,40,0],", "[0,-100,0],", "bad.json: start.position: (0, -100, 0) is outside the world"},
+      {"\"yaw\":0}", "\"yaw\":1e30}",
+       "bad.json: start.yaw: must be from -360 to 360 (/start/yaw, line 3, column 7)"},
+      {"\"length\":40,", "\"length\":1e9,",
+       "bad.json: pieces[0].length: must be greater than 0 and at most 200 (/pieces/0/length, line "
+       "4"},
+      {"\"width\":10},", "\"width\":1e6},",
+       "bad.json: pieces[0].width: must be greater than 0 and at most 50 (/pieces/0/width, line 4"},
+      {"\"drop\":1}", "\"drop\":1e4}",
+       "bad.json: pieces[1].drop: must be from -50 to 50 (/pieces/1/drop, line 5"},
+      {"\"length\":4,", "\"length\":400,",
+       "bad.json: pieces[1].length: must be greater than 0 and at most 50"},
+      {"\"radius\":20", "\"radius\":1e7",
+       "bad.json: pieces[2].radius: must be greater than 0 and at most 500 (/pieces/2/radius, line "
+       "6"},
+      {"\"offset\":1}", "\"offset\":1e6}",
+       "bad.json: items[4].offset: must be from -25 to 25 (/items/4/offset, line 10"},
+      {"[0,40,70,40]]", "[0,40,1e300,40]]",
+       "bad.json: route[1][2]: must be finite (/route/1/2, line 12, column 7)"},
+      {"[0,40,70,40]]", "[0,40,7000,40]]",
+       "bad.json: route[1]: (0, 40, 7000) is outside the world: x and z within -1500 .. 1500, y "
+       "from -30 to 500 (/route/1, line 12, column 1)"},
+      {"[0,40,70,40]]", "[0,40,70,4000]]",
+       "bad.json: route[1][3]: must be greater than 0 and at most 400 (/route/1/3, line 12"},
+      {"[0,40,70,40]]", "[0,40,70,1e99]]", "bad.json: route[1][3]: must be finite"},
+      {"\"yaw\":0},", "\"yaw\":0,},",
+       "bad.json: (document): not valid JSON (line 3, column 9, byte"},
+      {"\"yaw\":0}", "\"yaw\":1e999}", "bad.json: (document): not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string doc = small_level();
+    const auto at = doc.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    doc.replace(at, c.from.size(), c.to);
+    const std::string msg = refusal(doc);
+    EXPECT_EQ(msg.rfind(c.message, 0), 0u) << msg;
+  }
+}
+
+TEST(LevelTracks, OversizedLevelsAreRefused) {
+  auto pieces = [](int n, const char* piece) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string(",") + piece;
+    return s;
+  };
+  const char* kStraight = R"({"type":"straight","length":30,"width":10})";
+  const char* kCurve = R"({"type":"curve","angle":1,"radius":20,"segments":64,"width":10})";
+  struct Case {
+    std::string doc;
+    std::string message;
+  };
+  const Case cases[] = {
+      // 300 pieces at most (the document has four before these).
+      {small_level(pieces(297, R"({"type":"straight","length":1,"width":10})")),
+       "bad.json: pieces: more than 300 pieces (301) (/pieces, line 4"},
+      // Curves build a box per segment: 2000 boxes at most.
+      {small_level(pieces(40, kCurve)),
+       "bad.json: pieces[35]: the track needs more than 2000 road boxes (/pieces/35"},
+      // A road that runs off the world: the fail zone would not catch a fall there.
+      {small_level(pieces(60, kStraight)), "bad.json: pieces[58]: the road reaches ("},
+      {small_level() + std::string(level_track::limits::kFileBytes, ' '),
+       "bad.json: (document): larger than 256 KiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string msg = refusal(c.doc);
+    EXPECT_EQ(msg.rfind(c.message, 0), 0u) << msg;
+  }
+}
+
+TEST(LevelTracks, CheckLevelsNamesTheFirstMissingOrBrokenFile) {
+  std::string error;
+  ASSERT_TRUE(level_track::check_levels(game::content_dir(), error)) << error;
+
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("stuntcar-levels-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "levels");
+  for (const std::string& name : level_track::all_level_files())
+    std::filesystem::copy_file(game::content_dir() + "/levels/" + name + ".json",
+                               dir / "levels" / (name + ".json"));
+  std::filesystem::remove(dir / "levels" / "checkpoint_07.json");
+  EXPECT_FALSE(level_track::check_levels(dir.string(), error));
+  EXPECT_EQ(error.rfind("checkpoint_07.json: cannot be read", 0), 0u) << error;
+
+  std::filesystem::create_directories(dir / "levels" / "checkpoint_07.json");  // a folder
+  EXPECT_FALSE(level_track::check_levels(dir.string(), error));
+  EXPECT_EQ(error.rfind("checkpoint_07.json: cannot be read", 0), 0u) << error;
+
+  std::filesystem::remove(dir / "levels" / "checkpoint_07.json");
+  std::filesystem::copy_file(game::content_dir() + "/levels/checkpoint_07.json",
+                             dir / "levels" / "checkpoint_07.json");
+  std::ofstream(dir / "levels" / "timer.json") << "{\"name\": \"timer\",\n  \"pieces\": [";
+  EXPECT_FALSE(level_track::check_levels(dir.string(), error));
+  EXPECT_EQ(error.rfind("timer.json: (document): not valid JSON (line 2", 0), 0u) << error;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LevelTracks, BuiltTrackHasItsObjectsWhereTheDataPutsThem) {

@@ -1,4 +1,6 @@
 // The player car's triggers and the finish show.
+#include <climits>
+
 #include "engine/audio.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
@@ -57,6 +59,26 @@ TEST_F(TriggersTest, TriggerTable) {
     EXPECT_EQ(shown("arrow2"), c.arrows_swapped);
     EXPECT_EQ(shown("loadingAds"), c.fail_opening);
     EXPECT_EQ(player().Once, c.fail_opening);
+  }
+}
+
+TEST_F(TriggersTest, CoinSumsSaturateAtTheIntRange) {
+  struct Case {
+    int coins_before, tally_before;
+    int coins_after, tally_after;
+  };
+  const Case cases[] = {{INT_MAX - 2, INT_MAX - 1, INT_MAX, INT_MAX},
+                        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                        {INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX},
+                        {-3, 0, 2, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coins_before);
+    start(4);
+    prefs_.set_int("coins", c.coins_before);
+    LevelSeletion::Instance->LevelCoins = c.tally_before;
+    player().OnTriggerEnter(tagged("Coin", "coin"));
+    EXPECT_EQ(prefs_.get_int("coins"), c.coins_after);
+    EXPECT_EQ(LevelSeletion::Instance->LevelCoins, c.tally_after);
   }
 }
 

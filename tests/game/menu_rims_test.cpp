@@ -84,6 +84,23 @@ TEST_F(Rims, ShowroomShowsAndStoresTheChoiceOfTheShownCar) {
   expect_rim_everywhere(4, 1);
 }
 
+TEST_F(Rims, TheReturnAfterTheLastLevelShowsTheStoredRim) {
+  // Next after the last level of a list comes back over the showroom camera, on car 1.
+  for (MainMenu::mode mode : {MainMenu::checkpoint, MainMenu::challenging}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    prefs_.set_int("CurrentRim1", 2);
+    reset_process();
+    MainMenu::isNext = true;
+    MainMenu::myMode = mode;
+    MainMenu::levelNo = mode == MainMenu::checkpoint ? 20 : 10;
+    MainMenu::carNumber = 4;  // a trial car the level handed back
+    launch();
+    EXPECT_EQ(MainMenu::carNumber, 1);
+    expect_rim_everywhere(1, 2);
+    expect_rim_everywhere(4, 0);
+  }
+}
+
 TEST_F(Rims, LevelSceneHookAppliesTheStoredRim) {
   launch();
   prefs_.set_int("CurrentRim7", 2);

@@ -156,6 +156,48 @@ TEST(ParseScript, KeepsLineNumbersAndCollectsAnalyticsNames) {
   EXPECT_EQ(s.analytics_names, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST(ParseScript, CollectsTheTextsOfLogConditions) {
+  Script s;
+  std::string err;
+  ASSERT_TRUE(
+      parse_script("until log \"L\" within 1\nexpect no-log \"M\"\nexpect log \"L\"\n"
+                   "expect text T \"N\"\n",
+                   "x.scn", s, err))
+      << err;
+  EXPECT_EQ(s.log_texts, (std::vector<std::string>{"L", "M"}));
+}
+
+TEST(ParseScript, SetPrefIntegersMustFitTheStore) {
+  struct Case {
+    const char* value;
+    bool ok;
+    bool is_int;
+    int int_value;
+  };
+  const Case cases[] = {
+      {"2147483647", true, true, 2147483647}, {"-2147483648", true, true, -2147483647 - 1},
+      {"2147483648", false, false, 0},        {"99999999999", false, false, 0},
+      {"-99999999999", false, false, 0},      {"\"99999999999\"", true, false, 0},
+      {"99999999999.5", true, false, 0},  // not an integer: text, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Script s;
+    std::string err;
+    const bool ok = parse_script(std::string("print\nset pref coins ") + c.value, "p.scn", s, err);
+    ASSERT_EQ(ok, c.ok) << err;
+    if (!ok) {
+      EXPECT_EQ(err.rfind("p.scn:2: ", 0), 0u) << err;
+      EXPECT_NE(err.find("outside the integer range"), std::string::npos) << err;
+      continue;
+    }
+    EXPECT_EQ(s.commands[1].value_is_int, c.is_int);
+    if (c.is_int) {
+      EXPECT_EQ(s.commands[1].int_value, c.int_value);
+    }
+  }
+}
+
 TEST(ParseScript, ErrorsNameFileLineAndProblem) {
   struct Case {
     const char* line;

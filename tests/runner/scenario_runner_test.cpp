@@ -168,6 +168,22 @@ TEST_F(ScenarioTest, LogConditionsSeeOnlyThisScenariosLines) {
   EXPECT_NE(out_.str().find("found log line \"menu started\""), std::string::npos);
 }
 
+TEST_F(ScenarioTest, LogConditionsStillSeeLinesTheSessionNoLongerKeeps) {
+  session_->track_log_texts({"needle"});
+  session_->add_log_line("an early needle line");
+  const std::uint64_t before = session_->log_line_count();
+  for (std::size_t i = 0; i < Session::kKeptLogLines + 5; ++i)
+    session_->add_log_line("filler " + std::to_string(i));
+  EXPECT_EQ(session_->log_lines().size(), Session::kKeptLogLines);
+  EXPECT_EQ(session_->log_line_count(), before + Session::kKeptLogLines + 5);
+  EXPECT_EQ(session_->log_lines().front(), "filler 5");
+
+  EXPECT_EQ(run("expect log \"needle\"\n"), 0) << out_.str();
+  EXPECT_EQ(run("expect no-log \"needle\"\n"), 1);
+  EXPECT_NE(out_.str().find("found log line \"an early needle line\""), std::string::npos)
+      << out_.str();
+}
+
 TEST_F(ScenarioTest, BackKeyIsHeldForExactlyOneFrame) {
   ASSERT_EQ(run("frames 2\nkey back\nframes 2\n"), 0) << out_.str();
   EXPECT_EQ(fixture::record().back_key_per_frame,
