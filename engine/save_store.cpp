@@ -27,6 +27,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,18 +152,21 @@ enum class Failure { None, Damaged, Unavailable };
 struct Problem {
   Failure failure = Failure::None;
   std::string text;
+  bool busy = false;  ///< another connection is in the way: worth trying again shortly
 };
 
-Problem from_code(sqlite3* db, int rc) {
-  return {is_damage_code(rc) ? Failure::Damaged : Failure::Unavailable, db_error(db)};
+Problem from_code(sqlite3* db, int rc, std::string text = {}) {
+  const int primary = rc & 0xff;
+  return {is_damage_code(rc) ? Failure::Damaged : Failure::Unavailable,
+          text.empty() ? db_error(db) : std::move(text),
+          primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 bool exec(sqlite3* db, const char* sql, Problem& p) {
   char* msg = nullptr;
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
   if (rc == SQLITE_OK) return true;
-  p = {is_damage_code(rc) ? Failure::Damaged : Failure::Unavailable,
-       msg != nullptr ? msg : db_error(db)};
+  p = from_code(db, rc, msg != nullptr ? msg : "");
   sqlite3_free(msg);
   return false;
 }
@@ -336,21 +341,20 @@ Problem check_header(const std::string& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (st.type() == fs::file_type::not_found) return {};
-  if (ec) return {Failure::Unavailable, "it cannot be read: " + ec.message()};
+  if (ec) return {Failure::Unavailable, ec.message()};
   if (st.type() != fs::file_type::regular) return {Failure::Damaged, "it is not a regular file"};
   const auto size = fs::file_size(path, ec);
-  if (ec) return {Failure::Unavailable, "it cannot be read: " + ec.message()};
+  if (ec) return {Failure::Unavailable, ec.message()};
   if (size == 0) return {};
   static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                       'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   char head[16] = {};
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return {Failure::Unavailable, std::string("it cannot be read: ") + std::strerror(errno)};
+  if (f == nullptr) return {Failure::Unavailable, std::strerror(errno)};
   const std::size_t n = std::fread(head, 1, sizeof head, f);
   const bool read_error = std::ferror(f) != 0;
   std::fclose(f);
-  if (read_error) return {Failure::Unavailable, "it cannot be read"};
+  if (read_error) return {Failure::Unavailable, "a read error"};
   if (n != sizeof head || std::memcmp(head, kMagic, sizeof head) != 0)
     return {Failure::Damaged, "file is not a database"};
   return {};
@@ -496,7 +500,12 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& path, 
 
   Map rows;
   Problem p;
-  store->db_ = Db::open(path, kOpenBusyMs, rows, p);
+  // Two launches switching a new file to WAL at the same moment see each other as a deadlock,
+  // which SQLite answers at once with "busy" rather than waiting: try again for a while.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyMs);
+  while (!(store->db_ = Db::open(path, kOpenBusyMs, rows, p)) && p.busy &&
+         std::chrono::steady_clock::now() < give_up)
+    sqlite3_sleep(1);
   if (p.failure == Failure::Damaged) {
     // Looked at once more: a file caught halfway through another launch's first write is not
     // damaged, and only a file that is really damaged is moved.
@@ -756,8 +765,8 @@ bool SqliteSaveStore::reconnect(std::string& err) {
       failing_ = true;
       report(log_, LogLevel::Error,
              "Save store: " + path_ +
-                 " changed while this session could not write to it; this session's progress "
-                 "is not saved over it");
+                 " holds other progress than this session started from; this session's "
+                 "progress is not saved over it");
       err = "the file changed while it could not be written";
       return false;
     }
