@@ -1,5 +1,7 @@
 #include "tests/support/fault_vfs.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstring>
 
@@ -26,6 +28,7 @@ bool is_main(sqlite3_file* f) { return reinterpret_cast<File*>(f)->main_db; }
 /// (crashed), or the error to return.
 int next_write_point() {
   if (g_crashed) return -1;
+  if (g_plan.delay_us > 0) usleep(static_cast<useconds_t>(g_plan.delay_us));
   const long n = ++g_points;
   if (g_plan.at <= 0 || n < g_plan.at) return SQLITE_OK;
   switch (g_plan.write) {

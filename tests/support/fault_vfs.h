@@ -24,6 +24,7 @@ struct Plan {
   int read_error = 0;       ///< reading the main database file fails with this code
   int shm_error = 0;        ///< mapping the shared-memory index fails with this code
   bool read_only = false;   ///< files open read-only, as without write permission
+  int delay_us = 0;         ///< every write point takes this long first (a slow disk)
 };
 
 inline constexpr long kForever = LONG_MAX / 2;
