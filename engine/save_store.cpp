@@ -641,13 +641,7 @@ void SqliteSaveStore::set_string(std::string_view key, std::string_view value) {
 
 void SqliteSaveStore::write(std::string_view key, Value value) {
   put_value(mirror_, key, value);
-  const Value* stored = find_value(stored_, key);
-  if (stored != nullptr && *stored == value) {
-    // Back to what the file holds: nothing to commit for this key.
-    if (auto it = pending_.find(key); it != pending_.end()) pending_.erase(it);
-  } else {
-    put_value(pending_, key, std::move(value));
-  }
+  put_value(pending_, key, std::move(value));
   if (depth_ == 0) flush();
 }
 
