@@ -85,8 +85,9 @@ Evaluation evaluate(const Condition& c, Session& session) {
         actual = std::to_string(*i);
       else
         actual = std::get<std::string>(*v);
-      return result(values_equal(c.value, actual),
-                    "stored " + c.key + " " + (v ? actual : "not stored"));
+      return result(
+          values_equal(c.value, actual),
+          "stored " + c.key + " " + (v ? actual : "not stored (or the file cannot be read)"));
     }
     case ConditionKind::Scene: {
       const int idx = eng.active_scene_index();
