@@ -138,7 +138,7 @@ TEST(StoreKill, RandomKillsDuringPlayLoseNothingReportedSaved) {
   std::uniform_int_distribution<std::size_t> any(0, reference.states.size() - 2);
   std::uniform_int_distribution<std::size_t> change(0, before_change.size() - 1);
   std::uniform_int_distribution<int> extra_us(0, 4 * kWriteMicros);
-  long tried = 0, killed = 0, survived = 0, lost = 0, mid_change = 0;
+  long tried = 0, killed = 0, survived = 0, lost = 0;
   while (killed < kKills && tried < 2 * kKills) {
     ++tried;
     const std::string path = tmp.file("kill" + std::to_string(tried) + ".db");
@@ -173,13 +173,9 @@ TEST(StoreKill, RandomKillsDuringPlayLoseNothingReportedSaved) {
     EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
     EXPECT_TRUE(reference.allows(disk, last_saved)) << "on disk: " << disk;
     (ok ? survived : lost) += 1;
-    mid_change +=
-        ok && last_saved >= 0 && disk != reference.states[static_cast<std::size_t>(last_saved)];
   }
-  std::printf(
-      "random kills: tried %ld, killed %ld, survived %ld, lost %ld (%ld caught a change "
-      "that had landed but was not reported yet)\n",
-      tried, killed, survived, lost, mid_change);
+  std::printf("random kills: tried %ld, killed %ld, survived %ld, lost %ld\n", tried, killed,
+              survived, lost);
   EXPECT_EQ(killed, kKills);
   EXPECT_EQ(lost, 0);
 }
