@@ -224,6 +224,8 @@ void Engine::step_frame(float real_dt) {
     pending_scene_ = -1;
     load_scene_now(index);
     g_current = this;
+    // A scene change is where progress that could not be written is tried again.
+    if (prefs_) prefs_->retry_pending();
   }
 
   // 3. Start
@@ -338,6 +340,8 @@ void Engine::set_application_paused(bool paused) {
     auto* c = static_cast<Component*>(Object::resolve(r));
     if (c && c->live_ && !c->destroyed_) c->OnApplicationPause(paused);
   }
+  // The process may be ended in the background without another word.
+  if (paused && prefs_) prefs_->retry_pending();
 }
 
 // --- render ---------------------------------------------------------------------------------

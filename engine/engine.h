@@ -5,7 +5,8 @@
 // the time scale. Then:
 //   1. run work posted to the main-thread queue
 //   2. pending scene load: disable and destroy every object not marked to survive, build the new
-//      scene, then Awake + OnEnable of its active objects (parent first)
+//      scene, then Awake + OnEnable of its active objects (parent first); then the save store
+//      retries writes that have not reached the disk
 //   3. Start of components that are enabled and not started yet (up to 4 passes, so components
 //      enabled by a Start start too)
 //   4. fixed steps: scaled time is accumulated and consumed in steps of 1/60 s (at most 5 per
@@ -117,7 +118,8 @@ class Engine {
   /// Advances one frame of `real_dt` seconds of real time (see the frame order above).
   void step_frame(float real_dt);
   /// The application goes to (true) or returns from (false) the background: every live
-  /// component gets OnApplicationPause at once.
+  /// component gets OnApplicationPause at once; going to the background, the save store then
+  /// retries writes that have not reached the disk.
   void set_application_paused(bool paused);
 
   // --- services -----------------------------------------------------------------------------

@@ -1,12 +1,16 @@
 // The persistent key-value store: string keys, integer or string values.
 //
-// Never-written keys read as 0 or "". Every write is committed before the call returns. The
-// SQLite store keeps an in-memory mirror so that per-frame reads cost nothing, and every write
-// goes to disk first, then to the mirror, so no reader ever sees a value that is not stored.
+// Never-written keys read as 0 or "". Reads see what the game has written this session. A write
+// that could not reach the disk (disk full, a lock held elsewhere, a read-only file) is kept
+// pending: the game goes on with the value, it is retried at the next write, scene load,
+// application pause and on close, and it is never reported as stored until it has been
+// committed (is_pending, read_stored). Several keys that must hold together are written in one
+// transaction: all of them reach the disk or none does.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +22,8 @@ class Log;
 
 class SaveStore {
  public:
+  using Value = std::variant<int, std::string>;
+
   virtual ~SaveStore() = default;
   virtual int get_int(std::string_view key, int fallback = 0) const = 0;
   virtual std::string get_string(std::string_view key, std::string_view fallback = {}) const = 0;
@@ -25,11 +31,44 @@ class SaveStore {
   virtual void set_string(std::string_view key, std::string_view value) = 0;
   virtual bool has_key(std::string_view key) const = 0;
   /// Every key with its value, sorted by key (for the scenario runner's dump).
-  using Value = std::variant<int, std::string>;
   virtual std::vector<std::pair<std::string, Value>> all() const = 0;
+
+  /// Runs `body(*this)` and commits every key it writes at once, after it returns: all of them
+  /// reach the disk or none does (they then stay pending together). A transaction inside
+  /// another joins it. If `body` throws, its writes are dropped and the exception goes on.
+  template <class Body>
+  void transaction(Body&& body) {
+    begin_transaction();
+    try {
+      body(*this);
+    } catch (...) {
+      abandon_transaction();
+      throw;
+    }
+    commit_transaction();
+  }
+
+  /// False while writes cannot reach the disk: the store was opened read-only or in memory
+  /// only, or the last attempt to write failed and has not succeeded since.
+  virtual bool can_save() const = 0;
+  /// Keys written this session whose value is not on disk yet, sorted.
+  virtual std::vector<std::string> pending_keys() const = 0;
+  virtual bool is_pending(std::string_view key) const = 0;
+  /// Tries the pending writes again now and checks that the files are still in place (the
+  /// engine calls this after each scene load and when the application is paused). Costs at
+  /// most a few milliseconds: a store that is busy elsewhere is retried later, not waited for.
+  virtual void retry_pending() = 0;
+  /// The value as a relaunch would read it, read from the disk now (not from what the game
+  /// sees); nullopt when the key is not stored or the file cannot be read.
+  virtual std::optional<Value> read_stored(std::string_view key) const = 0;
+
+ protected:
+  virtual void begin_transaction() = 0;
+  virtual void commit_transaction() = 0;
+  virtual void abandon_transaction() = 0;
 };
 
-/// Volatile store for unit tests.
+/// Volatile store for unit tests: every write is "stored" at once.
 class MemorySaveStore final : public SaveStore {
  public:
   int get_int(std::string_view key, int fallback = 0) const override;
@@ -39,16 +78,36 @@ class MemorySaveStore final : public SaveStore {
   bool has_key(std::string_view key) const override;
   std::vector<std::pair<std::string, Value>> all() const override;
 
+  bool can_save() const override { return true; }
+  std::vector<std::string> pending_keys() const override { return {}; }
+  bool is_pending(std::string_view) const override { return false; }
+  void retry_pending() override {}
+  std::optional<Value> read_stored(std::string_view key) const override;
+
+ protected:
+  void begin_transaction() override;
+  void commit_transaction() override;
+  void abandon_transaction() override;
+
  private:
-  std::map<std::string, Value, std::less<>> values_;
+  using Map = std::map<std::string, Value, std::less<>>;
+  Map values_;
+  Map before_;  ///< the values when the outermost transaction began
+  int depth_ = 0;
 };
 
-/// SQLite store in WAL mode. Opening a damaged or unreadable file moves it aside
-/// (to "<file>.damaged-<n>"), writes one error line to the log and starts from defaults.
+/// SQLite store in WAL mode.
+///
+/// Opening: a file that is damaged (not a database, corrupt pages, a schema of something else)
+/// is moved aside (to "<file>.damaged-<n>") and the store starts empty. A file that is fine
+/// but cannot be used now (busy, permission, read-only, disk full, I/O errors) is left as it
+/// is: the store plays on what it can read (read-only, or empty in memory) and keeps the
+/// game's writes pending until it can write again. Either way one error line goes to the log.
 class SqliteSaveStore final : public SaveStore {
  public:
   /// `path` is the database file; its directory is created if missing.
   static std::unique_ptr<SqliteSaveStore> open(const std::string& path, Log* log);
+  /// Tries the pending writes a last time; logs an error line naming any that are lost.
   ~SqliteSaveStore() override;
 
   int get_int(std::string_view key, int fallback = 0) const override;
@@ -58,15 +117,52 @@ class SqliteSaveStore final : public SaveStore {
   bool has_key(std::string_view key) const override;
   std::vector<std::pair<std::string, Value>> all() const override;
 
+  bool can_save() const override;
+  std::vector<std::string> pending_keys() const override;
+  bool is_pending(std::string_view key) const override;
+  void retry_pending() override;
+  std::optional<Value> read_stored(std::string_view key) const override;
+
   const std::string& path() const { return path_; }
+
+ protected:
+  void begin_transaction() override;
+  void commit_transaction() override;
+  void abandon_transaction() override;
 
  private:
   struct Db;
+  using Map = std::map<std::string, Value, std::less<>>;
+  /// How far the store can reach its file.
+  enum class Access {
+    Writable,  ///< open for writing
+    ReadOnly,  ///< the saved values were read, writing is not possible yet
+    Memory,    ///< nothing could be read: the session started from empty progress
+    Detached,  ///< the file changed while the store could not write: nothing more is written
+  };
+
   SqliteSaveStore() = default;
+  void write(std::string_view key, Value value);
+  /// Commits every pending key in one transaction; false (pending kept) when it failed.
+  bool flush();
+  /// From ReadOnly or Memory: opens the file for writing if it still holds what was read.
+  bool reconnect(std::string& err);
+  /// Notices a database or journal file that was deleted under the open connection, reopens
+  /// the file and makes pending whatever it lacks; true when it did.
+  bool check_files();
+  void note_failure(const std::string& reason);
+  void note_success();
+
   std::unique_ptr<Db> db_;
   std::string path_;
   Log* log_ = nullptr;
-  std::map<std::string, Value, std::less<>> mirror_;
+  Access access_ = Access::Memory;
+  Map mirror_;   ///< what the game reads: the stored values with the pending ones over them
+  Map stored_;   ///< what is known to be committed in the file
+  Map pending_;  ///< written by the game, not committed yet
+  Map mirror_before_, pending_before_;  ///< at the start of the outermost transaction
+  int depth_ = 0;
+  bool failing_ = false;  ///< the current failure episode has been logged
 };
 
 /// The user's data directory for the game ($XDG_DATA_HOME/stuntcar or ~/.local/share/stuntcar).

@@ -73,8 +73,23 @@ Evaluation evaluate(const Condition& c, Session& session) {
     case ConditionKind::Pref: {
       bool written = false;
       std::string actual = store_value_text(session.store(), c.key, c.value, written);
+      const char* pending = session.store().is_pending(c.key) ? " (not saved yet)" : "";
       return result(values_equal(c.value, actual),
-                    "pref " + c.key + " " + (written ? actual : "never written"));
+                    "pref " + c.key + " " + (written ? actual : "never written") + pending);
+    }
+    case ConditionKind::Stored: {
+      // What a relaunch would read: the file, not what the game sees.
+      const auto v = session.store().read_stored(c.key);
+      std::string actual;
+      if (!v)
+        actual = parse_number(c.value) ? "0" : "";
+      else if (const int* i = std::get_if<int>(&*v))
+        actual = std::to_string(*i);
+      else
+        actual = std::get<std::string>(*v);
+      return result(
+          values_equal(c.value, actual),
+          "stored " + c.key + " " + (v ? actual : "not stored (or the file cannot be read)"));
     }
     case ConditionKind::Scene: {
       const int idx = eng.active_scene_index();

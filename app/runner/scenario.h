@@ -16,6 +16,7 @@ enum class ConditionKind {
   NotInteractable,
   Text,       ///< text PATH "TEXT"
   Pref,       ///< pref KEY VALUE
+  Stored,     ///< stored KEY VALUE (read from the disk)
   Scene,      ///< scene N
   Var,        ///< var NAME VALUE
   Log,        ///< log "TEXT"

@@ -161,9 +161,9 @@ bool parse_condition(const std::vector<Token>& toks, std::size_t from, std::size
     c.value = toks[from + 2].text;
     return parse_path(toks[from + 1], c.path, err);
   }
-  if (w == "pref") {
-    c.kind = ConditionKind::Pref;
-    if (!args(2, "pref KEY VALUE")) return false;
+  if (w == "pref" || w == "stored") {
+    c.kind = w == "pref" ? ConditionKind::Pref : ConditionKind::Stored;
+    if (!args(2, (w + " KEY VALUE").c_str())) return false;
     c.key = toks[from + 1].text;
     c.value = toks[from + 2].text;
     return true;

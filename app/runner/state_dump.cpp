@@ -53,6 +53,7 @@ void print_state(Session& session, std::ostream& out) {
       out << *i;
     else
       out << std::get<std::string>(value);
+    if (session.store().is_pending(key)) out << "  (pending: not saved yet)";
     out << '\n';
   }
 }

@@ -181,7 +181,9 @@ engine::Task GamePlay::loadComplete() {
     PreviousCar = -1;
   }
   engine().time().set_time_scale(1.f);
-  set_shown(levelCompletePanel, true);
+  // The panel's components record the completion (the progress key, with any coins of the
+  // level still waiting to be written) in one commit.
+  engine().prefs().transaction([this](engine::SaveStore&) { set_shown(levelCompletePanel, true); });
   timeRemaining = kNoTimedRun;
   co_await result_panel_ads();
 }

@@ -422,11 +422,14 @@ void MainMenu::BuyMethod() {
   const int coins = prefs.get_int("coins");
   if (coins >= price) {
     set_price_label({});
-    prefs.set_int("coins", coins - price);
-    show(*purchases()[k - 2], false);
-    if (k == 2) show(tryCarWithAd1, false);
-    if (k == 3) show(tryCarWithAd2, false);
-    prefs.set_int(ownership_key(k), 1);
+    // The price and the car are one change: a crash or a full disk keeps both or neither.
+    prefs.transaction([&](engine::SaveStore& s) {
+      s.set_int("coins", coins - price);
+      show(*purchases()[k - 2], false);
+      if (k == 2) show(tryCarWithAd1, false);
+      if (k == 3) show(tryCarWithAd2, false);
+      s.set_int(ownership_key(k), 1);
+    });
     refresh_select_control();
     start_coroutine(successLoad());
   } else {

@@ -37,7 +37,9 @@ void UnlockCarForADay::UnlockCar() {
 
 void UnlockCarForADay::UnlockForADay() {
   UnlockCar();
-  engine::SaveStore& prefs = engine().prefs();
-  prefs.set_int(flag_key(), 1);
-  prefs.set_string(time_key(), local_time_text::format(local_time_text::now(engine().clock())));
+  // The flag without its time would read as not granted: both are written in one commit.
+  engine().prefs().transaction([this](engine::SaveStore& prefs) {
+    prefs.set_int(flag_key(), 1);
+    prefs.set_string(time_key(), local_time_text::format(local_time_text::now(engine().clock())));
+  });
 }

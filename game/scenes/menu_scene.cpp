@@ -42,6 +42,7 @@
 #include "game/rewards/UnlockCarForADay.h"
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
+#include "game/state/SaveProgressNotice.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
 
@@ -623,6 +624,12 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   menu.successMsg = notice("successMsg", "Car unlocked!");
   menu.coinsMsg = notice("coinsMsg", "Earn coins in levels and with videos");
   menu.loadingAds = notice("loadingAds", "Loading ad...");
+  // A strip under the coin bar, not a panel: the menu stays usable while it shows.
+  engine::Text& save_notice = make_text(canvas, "saveNotice", "Progress cannot be saved right now",
+                                        kTop, {0.f, -120.f}, {900.f, 50.f}, 30.f);
+  save_notice.color = {1.f, 0.75f, 0.3f, 1.f};
+  save_notice.game_object().set_active(false);
+  canvas.add_component<SaveProgressNotice>().notice = save_notice.game_object();
 
   if (options.with_ads) {
     GameObject& pelmar = eng.create_object("PelmarAdsManager");

@@ -13,10 +13,12 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/services.h"
+#include "tests/engine/save_store_support.h"
 
 namespace fs = std::filesystem;
 using engine::LogLevel;
@@ -26,45 +28,10 @@ using engine::SqliteSaveStore;
 
 namespace {
 
-/// A fresh directory per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / ("stuntcar-" + name + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-std::size_t error_lines(const engine::Log& log) {
-  std::size_t n = 0;
-  for (const auto& l : log.lines())
-    if (l.level == LogLevel::Error) ++n;
-  return n;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using store_test::error_lines;
+using store_test::read_file;
+using store_test::TempDir;
+using store_test::write_file;
 
 // --- behaviour shared by both stores ------------------------------------------------------------
 
@@ -125,6 +92,36 @@ TEST_P(AnyStore, AllListsEveryKeySortedWithItsValue) {
   EXPECT_EQ(all[1].first, "b");
   EXPECT_EQ(std::get<int>(all[1].second), 2);
   EXPECT_EQ(all[2].first, "c");
+}
+
+TEST_P(AnyStore, ATransactionIsSeenByTheGameAtOnceAndStoredWhenItEnds) {
+  store_->set_int("coins", 600);
+  store_->transaction([](SaveStore& s) {
+    s.set_int("coins", 0);
+    EXPECT_EQ(s.get_int("coins"), 0);
+    EXPECT_EQ(s.read_stored("coins"), SaveStore::Value(600));
+    // An inner transaction joins the outer one.
+    s.transaction([](SaveStore& inner) { inner.set_int("car3", 1); });
+    EXPECT_FALSE(s.read_stored("car3").has_value());
+  });
+  EXPECT_EQ(store_->read_stored("coins"), SaveStore::Value(0));
+  EXPECT_EQ(store_->read_stored("car3"), SaveStore::Value(1));
+  EXPECT_TRUE(store_->pending_keys().empty());
+  EXPECT_TRUE(store_->can_save());
+}
+
+TEST_P(AnyStore, ATransactionThatThrowsLeavesEveryKeyAsItWas) {
+  store_->set_int("coins", 600);
+  EXPECT_THROW(store_->transaction([](SaveStore& s) {
+    s.set_int("coins", 0);
+    s.set_string("name", "half");
+    throw std::runtime_error("interrupted");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(store_->get_int("coins"), 600);
+  EXPECT_FALSE(store_->has_key("name"));
+  EXPECT_EQ(store_->read_stored("coins"), SaveStore::Value(600));
+  EXPECT_FALSE(store_->read_stored("name").has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AnyStore,
