@@ -15,6 +15,7 @@
 #include "engine/engine_internals.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/save_store.h"
 
 namespace engine {
 

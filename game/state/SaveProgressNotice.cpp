@@ -1,6 +1,7 @@
 #include "game/state/SaveProgressNotice.h"
 
 #include "engine/engine.h"
+#include "engine/save_store.h"
 
 void SaveProgressNotice::Update() {
   engine::GameObject* n = notice.get();
