@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -502,9 +503,13 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::open(const std::string& path, 
   Problem p;
   // Two launches switching a new file to WAL at the same moment see each other as a deadlock,
   // which SQLite answers at once with "busy" rather than waiting: try again for a while.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyMs);
-  while (!(store->db_ = Db::open(path, kOpenBusyMs, rows, p)) && p.busy &&
-         std::chrono::steady_clock::now() < give_up)
+  using Clock = std::chrono::steady_clock;
+  const auto give_up = Clock::now() + std::chrono::milliseconds(kOpenBusyMs);
+  auto ms_left = [&] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now());
+    return static_cast<int>(std::max<long long>(1, left.count()));
+  };
+  while (!(store->db_ = Db::open(path, ms_left(), rows, p)) && p.busy && Clock::now() < give_up)
     sqlite3_sleep(1);
   if (p.failure == Failure::Damaged) {
     // Looked at once more: a file caught halfway through another launch's first write is not
