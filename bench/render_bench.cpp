@@ -20,9 +20,9 @@
 #include "app/runner/hooks.h"
 #include "app/runner/session.h"
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
 #include "engine/render_backend.h"
-#include "engine/save_store.h"
 #include "game/fx/Sheesha.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "engine/engine_internals.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 
 namespace engine {
 

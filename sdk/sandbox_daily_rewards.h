@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "sdk/daily_rewards.h"
 #include "sdk/sandbox_clock.h"
 

@@ -8,7 +8,7 @@
 #include "app/runner/hooks.h"
 #include "app/runner/state_dump.h"
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 #include "vehicle/vehicle.h"
 

@@ -5,7 +5,7 @@
 #include "app/runner/object_path.h"
 #include "app/runner/scenario_parser.h"
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 
 namespace runner {

@@ -1,7 +1,7 @@
 #include "game/level/CoinsPrinting.h"
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 
 void CoinsPrinting::Update() {

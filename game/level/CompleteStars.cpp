@@ -1,7 +1,7 @@
 #include "game/level/CompleteStars.h"
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 #include "game/menu/MainMenu.h"
 #include "game/track/level_util.h"

@@ -3,8 +3,8 @@
 #include "game/level/GamePlay.h"
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/NativeAds.h"
 #include "game/level/CarSelection.h"

@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "engine/ui.h"
 
 engine::Handle<LevelLockImages> LevelLockImages::Instance;

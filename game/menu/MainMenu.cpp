@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"

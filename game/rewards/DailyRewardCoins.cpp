@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "sdk/daily_rewards.h"
 #include "sdk/services.h"
 

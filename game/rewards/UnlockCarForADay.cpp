@@ -1,7 +1,7 @@
 #include "game/rewards/UnlockCarForADay.h"
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "game/menu/MainMenu.h"
 #include "game/rewards/local_time_text.h"
 #include "game/track/level_util.h"

@@ -1,7 +1,7 @@
 // Adding a reward to the stored coin balance.
 #pragma once
 
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 
 namespace coin_credit {
 

@@ -1,7 +1,7 @@
 #include "game/state/SaveProgressNotice.h"
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 
 void SaveProgressNotice::Update() {
   engine::GameObject* n = notice.get();

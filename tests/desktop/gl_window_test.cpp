@@ -21,8 +21,8 @@
 
 #include "app/desktop/desktop_window.h"
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/fx/Sheesha.h"
 #include "game/fx/fx_setup.h"

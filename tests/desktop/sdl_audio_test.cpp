@@ -7,7 +7,7 @@
 
 #include "app/desktop/synth.h"
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 
 namespace store_play {
 

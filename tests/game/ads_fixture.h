@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "game/game.h"

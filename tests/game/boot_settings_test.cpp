@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/PelmarAdsManager.h"
 #include "game/fx/Sheesha.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 
 namespace game_test {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "game/fx/MovingTextures.h"
 #include "game/fx/MovingTextures_2.h"
 

@@ -10,8 +10,8 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "game/fx/Sheesha.h"
 
 namespace {

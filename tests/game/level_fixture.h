@@ -11,8 +11,8 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/GamePlay.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "game/game.h"
 #include "game/track/track_builder.h"
 #include "game/track/track_data.h"

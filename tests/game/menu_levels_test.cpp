@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/menu/LevelLock.h"
 #include "game/menu/LevelLockImages.h"

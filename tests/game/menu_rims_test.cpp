@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/level/CarSelection.h"
 #include "menu_fixture.h"
 

@@ -11,8 +11,8 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "engine/ui.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/RotateCar.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "menu_fixture.h"
 
 namespace menu_test {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/state/settings.h"
 #include "sdk/sandbox_ledger.h"
 #include "sdk/sandboxes.h"

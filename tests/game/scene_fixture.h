@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "game/game.h"
 #include "sdk/sandbox_ledger.h"
 #include "sdk/sandboxes.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "game/level/CameraChange.h"
 
 namespace {

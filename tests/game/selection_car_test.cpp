@@ -8,9 +8,9 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/CameraChange.h"
 #include "game/level/CarSelection.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "game/game.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"

@@ -2,7 +2,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/ui.h"
 
 namespace runner::fixture {

@@ -9,7 +9,7 @@
 #include "app/runner/hooks.h"
 #include "app/runner/scenario_parser.h"
 #include "engine/engine.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "engine/services.h"
 #include "tests/runner/fixture_game.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "tests/sdk/sandbox_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
-#include "engine/save_store.h"
 #include "sdk/sandbox_ledger.h"
 #include "sdk/sandbox_mediation.h"
 #include "sdk/sandboxes.h"

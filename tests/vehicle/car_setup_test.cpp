@@ -9,8 +9,8 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "vehicle/vehicle.h"
 
 using namespace engine;

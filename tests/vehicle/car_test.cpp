@@ -9,9 +9,9 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/process_state.h"
 #include "engine/render.h"
-#include "engine/save_store.h"
 #include "engine/ui.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"

@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
-#include "engine/save_store.h"
+#include "engine/prefs.h"
 #include "tests/support/counting_allocator.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
