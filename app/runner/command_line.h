@@ -15,7 +15,8 @@ struct CommandLine {
   bool fresh = false;
   bool verbose = false;
   std::string script;
-  std::string save_dir;  ///< empty = engine::default_save_dir()
+  std::string verify_replay;  ///< a replay file to drive again and check
+  std::string save_dir;       ///< empty = engine::default_save_dir()
   std::optional<std::uint64_t> seed;
 };
 

@@ -7,6 +7,7 @@
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/track/level_util.h"
 
 using level_util::set_shown;
@@ -96,6 +97,7 @@ engine::Task PlayerScript::finishSequence() {
   finish_started_ = true;
   if (GamePlay* gp = GamePlay::Instance.get()) gp->finishStarted = true;
   engine::Engine& eng = engine();
+  ReplayRecorder::finish_reached(eng);
 
   if (vehicle::ButtonControl* brake = BreakBtn.get()) brake->set_held_by_code(true);
   eng.time().set_time_scale(0.5f);

@@ -21,6 +21,8 @@
 #include "game/level/disableme.h"
 #include "game/level/timerFailLvl.h"
 #include "game/menu/LevelLock.h"
+#include "game/replay/CompleteTimes.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/scenes/scene_kit.h"
 #include "game/track/track_route.h"
 #include "vehicle/vehicle.h"
@@ -225,6 +227,18 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   make_reward_button(complete, "reward_EXTRA_REWARD", "Video: +30 coins", RewardType::EXTRA_REWARD,
                      "ExtraReward", kCentre, {180.f, -170.f}, {330.f, 64.f});
   complete.add_component<LevelLock>();
+  // This run's time against the best (the recorder keeps both).
+  auto& times = complete.add_component<CompleteTimes>();
+  times.runTime = make_text(complete, "RunTime", "", kCentre, {-300.f, -20.f}, {280.f, 44.f}, 30.f);
+  times.bestTime = make_text(complete, "BestTime", "", kCentre, {0.f, -20.f}, {280.f, 44.f}, 30.f);
+  times.difference =
+      make_text(complete, "BestDifference", "", kCentre, {300.f, -20.f}, {280.f, 44.f}, 30.f);
+  engine::Text& new_best =
+      make_text(complete, "NewBest", "NEW BEST!", kCentre, {330.f, 40.f}, {260.f, 50.f}, 34.f);
+  new_best.color = kGold;
+  new_best.bold = true;
+  new_best.game_object().set_active(false);
+  times.newBest = new_best.game_object();
   gp.levelCompletePanel = complete;
 
   GameObject& rate = make_panel(canvas, "ratePanel", false, {0.f, 0.f, 0.f, 0.9f});
@@ -259,6 +273,10 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   finish_cam.set_active(false);
   GameObject& finish_sound = eng.create_object("FireSound");
   sound(finish_sound, "finish");
+
+  // Records the run for its best time, replay and ghost.
+  auto& recorder = eng.create_object("ReplayRecorder").add_component<ReplayRecorder>();
+  for (GameObject* car : parts.cars) recorder.cars.emplace_back(car);
 
   GameObject* arrow1 = parts.played_level ? parts.played_level->find_child("arrow1") : nullptr;
   GameObject* arrow2 = parts.played_level ? parts.played_level->find_child("arrow2") : nullptr;
