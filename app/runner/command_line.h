@@ -15,9 +15,9 @@ struct CommandLine {
   bool fresh = false;
   bool verbose = false;
   std::string script;
-  std::string verify_replay;  ///< a replay file to drive again and check
-  std::string save_dir;       ///< empty = engine::default_save_dir()
+  std::string save_dir;  ///< empty = engine::default_save_dir()
   std::optional<std::uint64_t> seed;
+  std::string verify_replay;  ///< a replay file to drive again and check
 };
 
 /// Parses argv; false with `error` set for an unknown or incomplete option.

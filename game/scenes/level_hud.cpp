@@ -22,6 +22,7 @@
 #include "game/level/timerFailLvl.h"
 #include "game/menu/LevelLock.h"
 #include "game/replay/CompleteTimes.h"
+#include "game/replay/GhostCar.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/scenes/scene_kit.h"
 #include "game/track/track_route.h"
@@ -277,6 +278,9 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   // Records the run for its best time, replay and ghost.
   auto& recorder = eng.create_object("ReplayRecorder").add_component<ReplayRecorder>();
   for (GameObject* car : parts.cars) recorder.cars.emplace_back(car);
+  // The best run of this level as a see-through car, when there is one.
+  auto& ghost = eng.create_object("Ghost").add_component<GhostCar>();
+  for (GameObject* car : parts.cars) ghost.cars.emplace_back(car);
 
   GameObject* arrow1 = parts.played_level ? parts.played_level->find_child("arrow1") : nullptr;
   GameObject* arrow2 = parts.played_level ? parts.played_level->find_child("arrow2") : nullptr;
