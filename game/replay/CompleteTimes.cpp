@@ -23,4 +23,5 @@ void CompleteTimes::OnEnable() {
                            ? replay::format_difference(result->ms - *result->previous_best_ms)
                            : "");
   if (engine::GameObject* mark = newBest.get()) mark->set_active(ours && result->new_best);
+  if (engine::Button* b = replay.get()) b->interactable = ours;
 }

@@ -11,6 +11,7 @@ class CompleteTimes final : public engine::Behaviour {
   engine::Handle<engine::Text> bestTime;    ///< "Best 41.51 s"
   engine::Handle<engine::Text> difference;  ///< "-0.84 s" against the earlier best, "" for a first
   engine::Handle<engine::GameObject> newBest;  ///< shown when this run is the best
+  engine::Handle<engine::Button> replay;  ///< watch the run again: only for a run finished here
 
   void OnEnable() override;
 };

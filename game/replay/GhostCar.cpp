@@ -11,6 +11,7 @@
 #include "game/replay/replay_store.h"
 
 void GhostCar::Start() {
+  if (!best_of_level) return;
   engine::Engine& eng = engine();
   const std::string path =
       replay::replay_path(eng, static_cast<int>(MainMenu::myMode), MainMenu::levelNo);
@@ -31,6 +32,7 @@ void GhostCar::Start() {
 
 void GhostCar::show(const replay::Replay& run) {
   poses_ = run.poses;
+  own_steps_ = 0;
   if (!built_ && run.car >= 1 && run.car <= static_cast<int>(cars.size()))
     if (engine::GameObject* car = cars[static_cast<std::size_t>(run.car - 1)].get()) {
       copy_look(*car, game_object(), run.rim);
@@ -81,9 +83,21 @@ replay::Pose GhostCar::pose_at(std::uint32_t steps) const {
   return {glm::mix(a.position, b.position, f), glm::slerp(a.rotation, b.rotation, f)};
 }
 
+std::uint32_t GhostCar::step() const {
+  return follow_run ? ReplayRecorder::counted_steps() : own_steps_;
+}
+
+std::uint32_t GhostCar::last_step() const {
+  return poses_.empty() ? 0 : static_cast<std::uint32_t>(poses_.size() - 1) * replay::kPoseInterval;
+}
+
+void GhostCar::FixedUpdate() {
+  if (!follow_run && own_steps_ < last_step()) ++own_steps_;
+}
+
 void GhostCar::LateUpdate() {
   if (poses_.empty()) return;
-  const replay::Pose p = pose_at(ReplayRecorder::counted_steps());
+  const replay::Pose p = pose_at(step());
   transform().set_position(p.position);
   transform().set_rotation(p.rotation);
 }
