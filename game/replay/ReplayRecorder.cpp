@@ -1,5 +1,7 @@
 #include "game/replay/ReplayRecorder.h"
 
+#include <filesystem>
+
 #include "engine/engine.h"
 #include "engine/process_state.h"
 #include "game/level/CameraChange.h"
@@ -147,11 +149,16 @@ void ReplayRecorder::finish_reached(engine::Engine& engine) {
   result.previous_best_ms = replay::best_ms(prefs, r.mode, r.level);
   result.new_best = !result.previous_best_ms || result.ms < *result.previous_best_ms;
   s_last_result = result;
-  if (!result.new_best) return;
-  prefs.set_int(replay::best_key(r.mode, r.level), result.ms);
+  if (result.new_best) prefs.set_int(replay::best_key(r.mode, r.level), result.ms);
+
+  // The file keeps the fastest run of this build known for the level, recorded or imported.
   const std::string path = replay::replay_path(engine, r.mode, r.level);
   if (path.empty()) return;
+  replay::Replay stored;
   std::string error;
+  const bool usable =
+      std::filesystem::exists(path) && replay::load_replay_file(path, stored, error);
+  if (usable && stored.finish_steps() <= r.finish_steps()) return;
   if (!replay::write_file_atomic(path, replay::encode(r), error))
     engine.log().error("replay: " + error);
 }

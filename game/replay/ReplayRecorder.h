@@ -1,6 +1,7 @@
 // Records the run being driven: the inputs the car used in every fixed step, the continues,
 // camera presses and car swaps, and the car's pose for the ghost. At the finish it keeps the
-// best time and, when the run is the best, its replay file.
+// player's best time, and the run's replay file when it is the fastest run of this build known
+// for the level (a replay of another build, or a damaged one, gives way to any finished run).
 //
 // A run starts with a level load that is not a continue and goes on across continues (the
 // loads that put the car back on its last checkpoint). Its time counts the fixed steps of each
@@ -47,7 +48,7 @@ class ReplayRecorder final : public engine::Behaviour, engine::PhysicsWorld::Ste
   /// The level reported a failure (GamePlay.LevelFail): this load's counted steps end here.
   static void level_failed();
   /// The car entered the finish: the run ends; the best time and replay are kept if it is
-  /// the best.
+  /// the fastest.
   static void finish_reached(engine::Engine& engine);
 
   void Awake() override;

@@ -34,6 +34,7 @@
 #include "game/menu/VehicleData.h"
 #include "game/replay/GhostSetting.h"
 #include "game/replay/LevelBestTimes.h"
+#include "game/replay/ReplayShare.h"
 #include "game/rewards/CoinCounterDisplayerRewardedVideo.h"
 #include "game/rewards/DailyRewardCalendar.h"
 #include "game/rewards/DailyRewardClaimLog.h"
@@ -308,6 +309,20 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   ghosts.on_click.push_back([h = Handle<GhostSetting>(ghost_setting)] {
     if (GhostSetting* g = h.get()) g->ToggleGhosts();
   });
+  // Replays to share: out to and in from the save folder's "shared" folder.
+  auto& share = settings_panel.add_component<ReplayShare>();
+  share.status = make_text(settings_panel, "ReplayShareStatus", "", kCentre, {0.f, -310.f},
+                           {1100.f, 40.f}, 24.f);
+  make_button(settings_panel, "btn_ExportReplays", "Export replays",
+              [h = Handle<ReplayShare>(share)] {
+                if (ReplayShare* r = h.get()) r->ExportReplays();
+              },
+              kCentre, {-140.f, -240.f}, {260.f, 64.f});
+  make_button(settings_panel, "btn_ImportReplays", "Import replays",
+              [h = Handle<ReplayShare>(share)] {
+                if (ReplayShare* r = h.get()) r->ImportReplays();
+              },
+              kCentre, {140.f, -240.f}, {260.f, 64.f});
 
   // MenuPanel::Agreement.
   GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
