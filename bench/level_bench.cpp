@@ -4,6 +4,12 @@
 //
 //   stuntcar_bench --benchmark_filter=Level --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
+//
+// The ghost's share: BM_GhostFrame (its per-frame step alone) and the driving frame with a
+// ghost of the level's own finished run beside the car (BM_LevelFrameDrivingWithGhost).
+//
+//   stuntcar_bench --benchmark_filter='LevelFrameDriving$|Ghost' --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -18,6 +24,8 @@
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/remotevaluehandlerbytimer.h"
 #include "game/level/GamePlay.h"
+#include "game/replay/GhostCar.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/track/autopilot.h"
 
 namespace {
@@ -65,6 +73,29 @@ struct LevelRun : bench::GameSession {
   void restart() {
     if (GamePlay* gp = GamePlay::Instance.get()) gp->Restart();
     frames(181);
+  }
+};
+
+// The same drive with the ghost of a finished run of the level shown beside the car (the bench's
+// store is in memory, so the run is handed to the ghost directly instead of through a file).
+struct GhostRun : LevelRun {
+  replay::Replay best;
+
+  bool start() {
+    if (!enter_level({"play", "select", "checkpoint", "level12"})) return false;
+    frames(1);
+    game::set_autopilot(*eng, true);
+    for (int i = 0; i < 120 * 60 && ReplayRecorder::recording(); ++i) frames(1);
+    best = ReplayRecorder::current_run();
+    if (best.poses.empty()) return false;
+    restart();
+    return show_ghost() && driving();
+  }
+
+  GhostCar* show_ghost() {
+    GhostCar* ghost = eng->find_object_of_type<GhostCar>(true);
+    if (ghost) ghost->show(best);
+    return ghost && ghost->game_object().active_in_hierarchy() ? ghost : nullptr;
   }
 };
 
@@ -132,6 +163,37 @@ void BM_AdLayerFrame(benchmark::State& state) {
   state.counters["components"] = static_cast<double>(parts.size());
 }
 BENCHMARK(BM_AdLayerFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void BM_LevelFrameDrivingWithGhost(benchmark::State& state) {
+  GhostRun run;
+  if (!run.start()) {
+    state.SkipWithError("no ghost to show");
+    return;
+  }
+  for (auto _ : state) {
+    if (!run.driving()) {
+      state.PauseTiming();
+      run.restart();
+      run.show_ghost();
+      state.ResumeTiming();
+    }
+    run.eng->step_frame(kDt);
+  }
+}
+BENCHMARK(BM_LevelFrameDrivingWithGhost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The ghost's own per-frame step (its pose from the run's step count), in the running level.
+void BM_GhostFrame(benchmark::State& state) {
+  GhostRun run;
+  GhostCar* ghost = run.start() ? run.show_ghost() : nullptr;
+  if (!ghost) {
+    state.SkipWithError("no ghost to show");
+    return;
+  }
+  for (auto _ : state) ghost->LateUpdate();
+  state.counters["poses"] = static_cast<double>(run.best.poses.size());
+}
+BENCHMARK(BM_GhostFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Bullet alone, on the world of the same running level (the car coasts meanwhile).
 void BM_LevelBulletStep(benchmark::State& state) {

@@ -102,6 +102,7 @@ void Engine::load_scene_now(int build_index) {
     if (auto* o = static_cast<GameObject*>(Object::resolve(r))) LifecycleAccess::destroy_now(*o);
   // Whatever a teardown hook added to the old scene goes without hooks of its own.
   while (!active_->roots_.empty()) LifecycleAccess::destroy_now(*active_->roots_.front());
+  physics_->reset_if_empty();
 
   active_ = std::make_unique<Scene>(*this, build_index);
   Internals& in = *internals_;

@@ -829,6 +829,19 @@ void PhysicsWorld::step(float dt) {
   w.deliver();
 }
 
+void PhysicsWorld::reset_if_empty() {
+  Impl& w = *impl_;
+  for (std::size_t i = 1; i < w.colliders.size(); ++i)
+    if (w.colliders[i].kind != Impl::Kind::Free) return;
+  for (std::size_t i = 1; i < w.bodies.size(); ++i)
+    if (w.bodies[i].body) return;
+  auto fresh = std::make_unique<Impl>();
+  fresh->world.setGravity(w.world.getGravity());
+  fresh->next_serial = w.next_serial;
+  fresh->listeners = std::move(w.listeners);
+  impl_ = std::move(fresh);
+}
+
 bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, RaycastHit& hit,
                            bool include_triggers) const {
   float len = glm::length(dir);

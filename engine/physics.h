@@ -110,6 +110,12 @@ class PhysicsWorld {
   /// deliver the gathered enter events.
   void step(float dt);
 
+  /// Starts Bullet afresh when nothing is registered any more (the engine calls it between
+  /// scenes). Bullet's broadphase keeps history of its own (tree shape, id counters, pair order)
+  /// that changes the results of later steps; without it a scene plays the same whatever ran
+  /// before it, which replays rely on. Step listeners, gravity and serials carry over.
+  void reset_if_empty();
+
   bool raycast(glm::vec3 from, glm::vec3 dir, float max_distance, RaycastHit& hit,
                bool include_triggers = false) const;
 

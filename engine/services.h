@@ -176,12 +176,18 @@ class WallClock {
 /// Seedable uniform random integers.
 class Random {
  public:
-  void seed(std::uint64_t s) { gen_.seed(s); }
+  void seed(std::uint64_t s) {
+    seed_ = s;
+    gen_.seed(s);
+  }
+  /// The last seed given (replays record it with the run).
+  std::uint64_t seed_value() const { return seed_; }
   /// Uniform integer in [min, max_exclusive); returns min if the range is empty.
   int range(int min, int max_exclusive);
   float value01();
 
  private:
+  std::uint64_t seed_ = 12345;
   std::mt19937_64 gen_{12345};
 };
 

@@ -16,3 +16,12 @@ if(STUNTCAR_DESKTOP)
     target_compile_definitions(stuntcar_bench PRIVATE STUNTCAR_BENCH_DESKTOP=1)
   endif()
 endif()
+
+# A replay of every level, recorded by the autopilot and proved again in fresh processes.
+add_test(NAME replay.verify_all_levels
+         COMMAND ${CMAKE_COMMAND} -DSTUNTCAR=$<TARGET_FILE:stuntcar>
+                 -DSCRIPT=${PROJECT_SOURCE_DIR}/tests/replay/record_all_levels.scn
+                 -DDIR=${CMAKE_BINARY_DIR}/replay-all-levels
+                 -P ${PROJECT_SOURCE_DIR}/tests/replay/verify_all_levels.cmake)
+set_tests_properties(replay.verify_all_levels PROPERTIES
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")

@@ -3,7 +3,8 @@
 // One window, one GL context for the whole run; engines come and go (relaunches) through
 // attach/detach. Input is read in poll(), before the engine steps: the keyboard and a game
 // controller become the car's external input, Escape is the device back key in the menu and
-// pause in a level, and mouse and touch presses go through the same interface hit test.
+// pause in a level, R (and a controller's Back) restarts the level, and mouse and touch presses
+// go through the same interface hit test.
 #include "app/desktop/desktop_window.h"
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "engine/ui.h"
 #include "game/level/CarSelection.h"
 #include "game/level/GamePlay.h"
+#include "game/replay/instant_retry.h"
 #include "sdk/sandboxes.h"
 #include "vehicle/vehicle.h"
 
@@ -257,6 +259,9 @@ void DesktopWindow::handle_key(engine::Engine& engine, const SDL_KeyboardEvent& 
     case SDLK_c:
       camera_switch(engine);
       break;
+    case SDLK_r:
+      replay::instant_retry(engine);
+      break;
     default:
       break;
   }
@@ -267,8 +272,11 @@ void DesktopWindow::handle_controller_button(engine::Engine& engine,
   switch (b.button) {
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_START:
-    case SDL_CONTROLLER_BUTTON_BACK:
       back_key(engine);
+      break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      // In a level: start the run again; elsewhere still the back key.
+      if (!replay::instant_retry(engine)) back_key(engine);
       break;
     case SDL_CONTROLLER_BUTTON_Y:
       camera_switch(engine);

@@ -13,6 +13,7 @@
 
 #include "app/runner/demo.h"
 #include "app/runner/hooks.h"
+#include "app/runner/replay_check.h"
 #include "app/runner/scenario_parser.h"
 #include "app/runner/scenario_runner.h"
 #include "app/runner/values.h"
@@ -35,6 +36,8 @@ void print_usage(std::ostream& out) {
          "  --script FILE          run a scenario file (format: docs/runner.md); exits 0 when\n"
          "                         every expectation held, 1 at the first that did not\n"
          "  --demo                 run the built-in demo: menu to level 1, drive, report\n"
+         "  --verify-replay FILE   drive a replay again; prints \"finish SECONDS\" and exits 0\n"
+         "                         when it reaches the finish at its recorded time, else 1\n"
          "  --save-dir DIR         keep the save store in DIR/prefs.db (default: "
          "$XDG_DATA_HOME/stuntcar\n"
          "                         or ~/.local/share/stuntcar)\n"
@@ -72,6 +75,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
         error = "--script needs a file name, not an empty one";
         return false;
       }
+    } else if (a == "--verify-replay") {
+      if (!value(out.verify_replay)) return false;
     } else if (a == "--save-dir") {
       if (!value(out.save_dir)) return false;
       // An empty name would fall back to the player's own save folder.
@@ -99,8 +104,12 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
     error = "--script and --demo cannot be used together";
     return false;
   }
-  if (out.headless && out.script.empty() && !out.demo) {
-    error = "--headless needs --script FILE or --demo";
+  if (!out.verify_replay.empty() && (!out.script.empty() || out.demo)) {
+    error = "--verify-replay cannot be used with --script or --demo";
+    return false;
+  }
+  if (out.headless && out.script.empty() && !out.demo && out.verify_replay.empty()) {
+    error = "--headless needs --script FILE or --demo (or --verify-replay FILE)";
     return false;
   }
   if (out.fresh && out.save_dir.empty()) {
@@ -166,6 +175,9 @@ int run_command_line(int argc, const char* const* argv) {
       print_usage(std::cout);
       return 0;
     }
+    // Always headless: the proof needs no window and no save store.
+    if (!cl.verify_replay.empty())
+      return verify_replay_file(cl.verify_replay, cl.verbose, std::cout, std::cerr);
 
     // The levels ship with the game: a missing or broken one is a broken install, refused here
     // rather than met later as an empty level.
@@ -211,6 +223,7 @@ int run_command_line(int argc, const char* const* argv) {
       if (cl.fresh) {
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+        fs::remove_all(fs::path(dir) / "replays", ec);  // the best replays belong to the store
       }
       store = engine::SqliteSaveStore::open(path, &store_log);
     }

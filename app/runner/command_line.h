@@ -17,6 +17,7 @@ struct CommandLine {
   std::string script;
   std::string save_dir;  ///< empty = engine::default_save_dir()
   std::optional<std::uint64_t> seed;
+  std::string verify_replay;  ///< a replay file to drive again and check
 };
 
 /// Parses argv; false with `error` set for an unknown or incomplete option.

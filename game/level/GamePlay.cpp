@@ -11,6 +11,7 @@
 #include "game/level/CheckpointController.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/state/scene_index.h"
 #include "game/state/settings.h"
 #include "game/track/level_util.h"
@@ -189,6 +190,7 @@ engine::Task GamePlay::loadComplete() {
 }
 
 void GamePlay::LevelFail() {
+  ReplayRecorder::level_failed();
   if (MainMenu::levelNo <= 3) {
     // Early levels continue on their own: back to the last checkpoint (or the start) at once.
     isCheck = true;

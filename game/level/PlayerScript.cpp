@@ -12,6 +12,7 @@
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/replay/ReplayRecorder.h"
 #include "game/rewards/coin_credit.h"
 #include "game/track/level_util.h"
 #include "vehicle/vehicle.h"
@@ -105,6 +106,7 @@ engine::Task PlayerScript::finishSequence() {
   finish_started_ = true;
   if (GamePlay* gp = GamePlay::Instance.get()) gp->finishStarted = true;
   engine::Engine& eng = engine();
+  ReplayRecorder::finish_reached(eng);
 
   if (vehicle::ButtonControl* brake = BreakBtn.get()) brake->set_held_by_code(true);
   eng.time().set_time_scale(0.5f);

@@ -21,6 +21,10 @@
 #include "game/level/disableme.h"
 #include "game/level/timerFailLvl.h"
 #include "game/menu/LevelLock.h"
+#include "game/replay/CompleteTimes.h"
+#include "game/replay/GhostCar.h"
+#include "game/replay/ReplayRecorder.h"
+#include "game/replay/ReplayViewer.h"
 #include "game/scenes/scene_kit.h"
 #include "game/track/track_route.h"
 #include "vehicle/vehicle.h"
@@ -225,6 +229,24 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   make_reward_button(complete, "reward_EXTRA_REWARD", "Video: +30 coins", RewardType::EXTRA_REWARD,
                      "ExtraReward", kCentre, {180.f, -170.f}, {330.f, 64.f});
   complete.add_component<LevelLock>();
+  // This run's time against the best (the recorder keeps both).
+  auto& times = complete.add_component<CompleteTimes>();
+  times.runTime = make_text(complete, "RunTime", "", kCentre, {-300.f, -20.f}, {280.f, 44.f}, 30.f);
+  times.bestTime = make_text(complete, "BestTime", "", kCentre, {0.f, -20.f}, {280.f, 44.f}, 30.f);
+  times.difference =
+      make_text(complete, "BestDifference", "", kCentre, {300.f, -20.f}, {280.f, 44.f}, 30.f);
+  engine::Text& new_best =
+      make_text(complete, "NewBest", "NEW BEST!", kCentre, {330.f, 40.f}, {260.f, 50.f}, 34.f);
+  new_best.color = kGold;
+  new_best.bold = true;
+  new_best.game_object().set_active(false);
+  times.newBest = new_best.game_object();
+  times.replay = make_button(complete, "btn_Replay", "Replay",
+                             [h = Handle<GamePlay>(gp)] {
+                               if (GamePlay* g = h.get())
+                                 ReplayViewer::Watch(g->engine(), ReplayRecorder::current_run());
+                             },
+                             kCentre, {0.f, -260.f});
   gp.levelCompletePanel = complete;
 
   GameObject& rate = make_panel(canvas, "ratePanel", false, {0.f, 0.f, 0.f, 0.9f});
@@ -259,6 +281,47 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   finish_cam.set_active(false);
   GameObject& finish_sound = eng.create_object("FireSound");
   sound(finish_sound, "finish");
+
+  // Records the run for its best time, replay and ghost.
+  auto& recorder = eng.create_object("ReplayRecorder").add_component<ReplayRecorder>();
+  for (GameObject* car : parts.cars) recorder.cars.emplace_back(car);
+  // The best run of this level as a see-through car, when there is one.
+  auto& ghost = eng.create_object("Ghost").add_component<GhostCar>();
+  for (GameObject* car : parts.cars) ghost.cars.emplace_back(car);
+
+  // Watching a finished run again: its car on the run's poses, and the camera choice.
+  GameObject& view_car_go = eng.create_object("ReplayCar");
+  auto& view_car = view_car_go.add_component<GhostCar>();
+  view_car.cars = ghost.cars;
+  view_car.alpha = 1.f;
+  view_car.best_of_level = false;
+  view_car.follow_run = false;
+  view_car_go.set_active(false);
+  auto& viewer = eng.create_object("ReplayViewer").add_component<ReplayViewer>();
+  viewer.viewCar = view_car;
+  viewer.mainCamera = parts.main_camera;
+  for (GameObject* o : {&buttons, canvas.find_child("btn_Pause"), &coin_box, &level_time_box,
+                        parts.timer_text, canvas.find_child("btn_CamChange")})
+    if (o) viewer.hideWhileWatching.emplace_back(o);
+  GameObject& controls = make_group(canvas, "ReplayControls", false);
+  make_text(controls, "Title", "REPLAY", kTopLeft, {130.f, -50.f}, {220.f, 60.f}, 40.f);
+  viewer.viewLabel =
+      make_text(controls, "ViewLabel", "", kTopLeft, {130.f, -100.f}, {220.f, 40.f}, 26.f);
+  const char* view_buttons[ReplayViewer::kViewCount][2] = {
+      {"btn_ViewDriven", "As driven"}, {"btn_ViewChase", "Chase"}, {"btn_ViewBonnet", "Bonnet"},
+      {"btn_ViewFar", "Far"},          {"btn_ViewSide", "Side"},   {"btn_ViewTv", "TV"}};
+  for (int v = 0; v < ReplayViewer::kViewCount; ++v)
+    make_button(controls, view_buttons[v][0], view_buttons[v][1],
+                [h = Handle<ReplayViewer>(viewer), v] {
+                  if (ReplayViewer* r = h.get()) r->SetView(v);
+                },
+                kTop, {-375.f + 150.f * static_cast<float>(v), -50.f}, {140.f, 60.f});
+  make_button(controls, "btn_Back", "Back",
+              [h = Handle<ReplayViewer>(viewer)] {
+                if (ReplayViewer* r = h.get()) r->Back();
+              },
+              kBottomLeft, {130.f, 60.f}, {200.f, 64.f});
+  viewer.controls = controls;
 
   GameObject* arrow1 = parts.played_level ? parts.played_level->find_child("arrow1") : nullptr;
   GameObject* arrow2 = parts.played_level ? parts.played_level->find_child("arrow2") : nullptr;

@@ -34,6 +34,9 @@
 #include "game/menu/RotateCar.h"
 #include "game/menu/UnlockGameModeForADay.h"
 #include "game/menu/VehicleData.h"
+#include "game/replay/GhostSetting.h"
+#include "game/replay/LevelBestTimes.h"
+#include "game/replay/ReplayShare.h"
 #include "game/rewards/CoinCounterDisplayerRewardedVideo.h"
 #include "game/rewards/DailyRewardCalendar.h"
 #include "game/rewards/DailyRewardClaimLog.h"
@@ -190,6 +193,8 @@ void build_level_list(GameObject& panel, Handle<MainMenu> menu, int count,
   make_text(panel, "Title", count == 20 ? "Checkpoint levels" : "Challenging levels", kTop,
             {0.f, -95.f}, {800.f, 70.f}, 44.f);
   constexpr int kColumns = 5;
+  auto& best_times = panel.add_component<LevelBestTimes>();
+  best_times.mode = count == 20 ? MainMenu::checkpoint : MainMenu::challenging;
   for (int n = 1; n <= count; ++n) {
     const int col = (n - 1) % kColumns;
     const int row = (n - 1) / kColumns;
@@ -199,6 +204,9 @@ void build_level_list(GameObject& panel, Handle<MainMenu> menu, int count,
                     {-360.f + 180.f * col, -170.f - 110.f * row}, {140.f, 90.f});
     // Level 1 is always open; the rest wait for LevelLockImages to open them.
     b.interactable = n == 1;
+    best_times.buttons.emplace_back(b);
+    best_times.times.emplace_back(
+        make_text(b.game_object(), "BestTime", "", kCentre, {0.f, -30.f}, {140.f, 26.f}, 18.f));
   }
   make_button(panel, "btn_" + back_word, "Back", command(menu, back_word), kBottomLeft,
               {140.f, 60.f}, {200.f, 64.f});
@@ -298,6 +306,27 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
               {-140.f, 150.f}, {240.f, 64.f});
   make_button(settings_panel, "btn_steer", "Steering wheel", choose_controls("steer"), kCentre,
               {140.f, 150.f}, {240.f, 64.f});
+  engine::Button& ghosts =
+      make_button(settings_panel, "btn_ToggleGhosts", "Ghost: on", nullptr, kCentre, {0.f, -160.f});
+  auto& ghost_setting = ghosts.game_object().add_component<GhostSetting>();
+  ghost_setting.label = ghosts.game_object().find_child("Label")->get_component<engine::Text>();
+  ghosts.on_click.push_back([h = Handle<GhostSetting>(ghost_setting)] {
+    if (GhostSetting* g = h.get()) g->ToggleGhosts();
+  });
+  // Replays to share: out to and in from the save folder's "shared" folder.
+  auto& share = settings_panel.add_component<ReplayShare>();
+  share.status = make_text(settings_panel, "ReplayShareStatus", "", kCentre, {0.f, -310.f},
+                           {1100.f, 40.f}, 24.f);
+  make_button(settings_panel, "btn_ExportReplays", "Export replays",
+              [h = Handle<ReplayShare>(share)] {
+                if (ReplayShare* r = h.get()) r->ExportReplays();
+              },
+              kCentre, {-140.f, -240.f}, {260.f, 64.f});
+  make_button(settings_panel, "btn_ImportReplays", "Import replays",
+              [h = Handle<ReplayShare>(share)] {
+                if (ReplayShare* r = h.get()) r->ImportReplays();
+              },
+              kCentre, {140.f, -240.f}, {260.f, 64.f});
 
   // MenuPanel::Agreement.
   GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
