@@ -112,8 +112,8 @@ class PhysicsWorld {
 
   /// Starts Bullet afresh when nothing is registered any more (the engine calls it between
   /// scenes). Bullet's broadphase keeps history of its own (tree shape, id counters, pair order)
-  /// that changes the results of later steps; without it a scene plays the same whatever ran
-  /// before it, which replays rely on. Step listeners, gravity and serials carry over.
+  /// that changes the results of later steps; started afresh, a scene plays the same whatever
+  /// ran before it, which replays rely on. Step listeners, gravity and serials carry over.
   void reset_if_empty();
 
   bool raycast(glm::vec3 from, glm::vec3 dir, float max_distance, RaycastHit& hit,

@@ -278,6 +278,11 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
 
     car.speed = written_speed = glm::length(to_glm(body->getLinearVelocity())) * kKmh;
+
+    // Placing the wheel visuals after a frame (LateUpdate) clears the wheels' contact flags,
+    // which the next step reads. Clear them after every step too: each step then starts from
+    // the same state however many steps a frame runs, and a run depends on its inputs only.
+    for (int i = 0; i < 4; ++i) vehicle->updateWheelTransform(i, false);
   }
 
   void capture_wheel(int i) {

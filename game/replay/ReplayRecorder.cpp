@@ -101,10 +101,13 @@ void ReplayRecorder::pre_step(float /*dt*/) {
   const auto step = static_cast<std::uint32_t>(seg.inputs.size() + 1);
 
   vehicle::CarController* car = active_car();
-  if (car && car_ && car != car_.get())
-    r.events.push_back({segment, step, replay::EventKind::Car, MainMenu::carNumber});
-  if (car) car_ = car;
-  if (CameraChange* cams = car ? car->game_object().get_component<CameraChange>() : nullptr) {
+  if (car != car_.get()) {
+    if (car && car_)
+      r.events.push_back({segment, step, replay::EventKind::Car, MainMenu::carNumber});
+    car_ = car;
+    cams_ = car ? car->game_object().get_component<CameraChange>() : nullptr;
+  }
+  if (CameraChange* cams = cams_.get()) {
     // camNo is the view the next press switches to; the one on is the one before it.
     const int view = cams->camNo <= 1 ? 4 : cams->camNo - 1;
     if (last_view_ != 0 && view != last_view_)

@@ -18,6 +18,8 @@
 #include "game/replay/replay_file.h"
 #include "vehicle/vehicle.h"
 
+class CameraChange;
+
 /// The outcome of the last finished run, for the complete panel.
 struct RunResult {
   int mode = 0;
@@ -61,6 +63,7 @@ class ReplayRecorder final : public engine::Behaviour, engine::PhysicsWorld::Ste
 
   engine::PhysicsWorld* world_ = nullptr;
   engine::Handle<vehicle::CarController> car_;
+  engine::Handle<CameraChange> cams_;  ///< the recorded car's camera switch
   bool recording_load_ = false;
   int last_view_ = 0;
 };

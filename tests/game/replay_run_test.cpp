@@ -51,6 +51,23 @@ TEST_F(ReplayRun, TheSameInputsGiveTheSameRunFrameForFrame) {
   engine::reset_process_state();
 }
 
+TEST_F(ReplayRun, AWindowedRunsUnevenFramesDoNotMatter) {
+  // Frames of a window: mostly one fixed step, sometimes none or two, a slow one now and then.
+  const float dts[] = {1.f / 60, 1.f / 58, 1.f / 63,  1.f / 45, 1.f / 90,
+                       1.f / 60, 1.f / 30, 1.f / 120, 1.f / 61, 1.f / 20};
+  launch();
+  enter("challenging", 3);
+  game::set_autopilot(eng(), true);
+  for (int i = 0; i < 200 * 60 && !shown("LevelCanvas/levelCompletePanel"); ++i)
+    eng().step_frame(dts[i % std::size(dts)]);
+  game::set_autopilot(eng(), false);
+  ASSERT_TRUE(shown("LevelCanvas/levelCompletePanel"));
+  const Replay run = ReplayRecorder::current_run();
+  const replay::Verification v = verify_fresh(run);
+  ASSERT_TRUE(v.ok) << v.error;
+  EXPECT_EQ(v.finish_steps, run.finish_steps());
+}
+
 TEST_F(ReplayRun, AnEarlyLevelsContinueIsPartOfTheRunAndVerifies) {
   launch();
   enter("checkpoint", 2);
