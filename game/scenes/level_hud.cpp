@@ -135,7 +135,8 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   GameObject& coin_box = make_group(canvas, "CoinDisplay");
   make_image(coin_box, "Icon", kGold, kTopLeft, {160.f, kTopRow}, {56.f, 56.f}, "coin");
   engine::Text& coin_text =
-      make_text(coin_box, "CoinsText", "0", kTopLeft, {260.f, kTopRow}, {160.f, 56.f}, 34.f);
+      make_text(coin_box, "CoinsText", "0", kTopLeft, {290.f, kTopRow}, {180.f, 56.f}, 34.f);
+  coin_text.align = engine::TextAlign::Left;  // beside its coin, however many digits
 
   // The time-out clock of levels that have one.
   const TrackRoute* route =
