@@ -3,12 +3,12 @@
 // road, not into the sky.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/render.h"
 #include "game/game.h"
-#include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/track/autopilot.h"
 #include "tests/game/scene_fixture.h"
