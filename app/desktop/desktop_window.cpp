@@ -7,11 +7,13 @@
 // go through the same interface hit test.
 #include "app/desktop/desktop_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/desktop/screenshot.h"
+#include "app/desktop/window_fit.h"
 #include "app/runner/hooks.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -30,6 +32,8 @@ bool env_off(const char* name) {
 }
 
 bool active(const engine::Handle<engine::GameObject>& h) { return h && h->active_self(); }
+
+constexpr glm::ivec2 kWindowSize{1280, 720};
 
 // A level is being played when no panel covers it and game time runs.
 bool level_is_playing(GamePlay& gp) {
@@ -52,12 +56,18 @@ bool DesktopWindow::open(std::string& error) {
   // it, so that counts as no display unless someone asked for that driver on purpose.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-      !(wanted && std::strcmp(wanted, driver) == 0)) {
+  real_screen_ =
+      !(driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
+  if (!real_screen_ && !(wanted && std::strcmp(wanted, driver) == 0)) {
     error = std::string("no display (SDL chose the ") + driver + " driver)";
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
+  // X11 leaves a desktop-fullscreen request to the window manager; without one SDL reports the
+  // display's size for a window that never changed. Covering the display by moving and sizing
+  // the window works with and without a window manager.
+  own_fullscreen_ = driver && std::strcmp(driver, "x11") == 0;
+  covering_ = false;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Loaded once for the process and never unloaded: a GL driver unloaded at exit leaves its
   // allocations unattributable for the leak checker (and a relaunch would reload it).
@@ -71,9 +81,11 @@ bool DesktopWindow::open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles_ ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Hidden until it has its place on the screen.
     if (!window_)
-      window_ = SDL_CreateWindow("Stunt Car", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
-                                 720, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+      window_ = SDL_CreateWindow("Stunt Car", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kWindowSize.x, kWindowSize.y,
+                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) break;
     context_ = SDL_GL_CreateContext(window_);
   }
@@ -89,6 +101,9 @@ bool DesktopWindow::open(std::string& error) {
     return false;
   }
   set_vsync(!env_off("STUNTCAR_VSYNC"));
+  fit_to_screen();
+  SDL_ShowWindow(window_);
+  fit_to_screen();  // again with the frame the window manager has put around it by now
   SDL_GL_GetDrawableSize(window_, &drawable_.x, &drawable_.y);
   SDL_GetWindowSize(window_, &window_size_.x, &window_size_.y);
 
@@ -108,6 +123,42 @@ bool DesktopWindow::open(std::string& error) {
   renderer_->set_overlay(painter_.get());
   renderer_->set_screen_size(drawable_);
   return true;
+}
+
+void DesktopWindow::fit_to_screen() {
+  if (!real_screen_) return;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+    frame = {};
+  const glm::ivec4 r = fit_window(kWindowSize, {usable.x, usable.y, usable.w, usable.h}, frame);
+  SDL_SetWindowSize(window_, r.z, r.w);
+  SDL_SetWindowPosition(window_, r.x, r.y);
+}
+
+void DesktopWindow::toggle_fullscreen() {
+  if (!own_fullscreen_) {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  if (!covering_) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.z, &windowed_.w);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    covering_ = true;
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.z, windowed_.w);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    covering_ = false;
+  }
 }
 
 void DesktopWindow::set_vsync(bool on) {
@@ -247,11 +298,9 @@ void DesktopWindow::camera_switch(engine::Engine& engine) {
 void DesktopWindow::handle_key(engine::Engine& engine, const SDL_KeyboardEvent& key) {
   if (key.repeat) return;
   switch (key.keysym.sym) {
-    case SDLK_F11: {
-      const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    case SDLK_F11:
+      toggle_fullscreen();
       break;
-    }
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
       back_key(engine);

@@ -66,6 +66,10 @@ class DesktopWindow final : public runner::Frontend {
   void drag_slider(engine::Slider& s, glm::vec2 p);
   void back_key(engine::Engine& engine);
   void camera_switch(engine::Engine& engine);
+  /// Sizes and centres the window for the usable area of the display it is on.
+  void fit_to_screen();
+  /// F11: covering the whole display, or back to the window it was.
+  void toggle_fullscreen();
   void update_drive(engine::Engine& engine);
   void update_engine_tone(engine::Engine& engine);
   glm::vec2 from_window(int x, int y) const;
@@ -76,6 +80,10 @@ class DesktopWindow final : public runner::Frontend {
   bool gles_ = false;
   glm::ivec2 drawable_{1280, 720};
   glm::ivec2 window_size_{1280, 720};
+  bool real_screen_ = true;      ///< not a headless driver's made-up display
+  bool own_fullscreen_ = false;  ///< F11 covers the display by moving and sizing the window
+  bool covering_ = false;        ///< ...and it does now
+  glm::ivec4 windowed_{0, 0, 1280, 720};  ///< the window's place and size before that
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<UiPainter> painter_;
   SdlAudio audio_;

@@ -24,12 +24,19 @@ class FontAtlas {
   static constexpr int kWidth = 1024;
   static constexpr int kHeight = 1024;
   static constexpr float kBakePixels = 56.f;
+  /// How far a glyph's outline reaches beyond its letter, in atlas pixels (on screen it scales
+  /// with the text: about a fourteenth of the text size).
+  static constexpr int kOutlineTexels = 4;
+  /// Empty atlas pixels between glyphs: two outlines side by side never meet.
+  static constexpr int kPadding = 2 * kOutlineTexels + 2;
 
   /// Reads and rasterises both faces; false with a reason if a file is missing or unreadable.
   bool load(const std::string& regular_path, const std::string& bold_path, std::string* error);
   bool loaded() const { return loaded_; }
   /// kWidth × kHeight coverage bytes, row 0 at the top.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  /// The same glyphs grown by kOutlineTexels (a glyph's outline coverage), laid out alike.
+  const std::vector<std::uint8_t>& outline_pixels() const { return outline_; }
 
   /// Width of one line of text at `size` pixels.
   float measure(std::string_view line, float size, bool bold) const;
@@ -43,15 +50,15 @@ class FontAtlas {
     float x = 0.f;
     for (unsigned char c : line) {
       if (c < 32 || c >= 32 + kGlyphs) c = '?';
-      const stbtt_bakedchar& b = f.chars[c - 32];
+      const stbtt_packedchar& b = f.chars[c - 32];
       if (b.x1 > b.x0) {
         GlyphQuad q;
         q.x0 = x + b.xoff * k;
         q.x1 = q.x0 + (b.x1 - b.x0) * k;
         q.y1 = -b.yoff * k;
         q.y0 = q.y1 - (b.y1 - b.y0) * k;
-        q.u0 = b.x0 / float(kWidth);
-        q.u1 = b.x1 / float(kWidth);
+        q.u0 = (f.atlas_x + b.x0) / float(kWidth);
+        q.u1 = (f.atlas_x + b.x1) / float(kWidth);
         q.v0 = (f.atlas_y + b.y1) / float(kHeight);
         q.v1 = (f.atlas_y + b.y0) / float(kHeight);
         emit(q);
@@ -63,14 +70,16 @@ class FontAtlas {
  private:
   static constexpr int kGlyphs = 95;  // printable ASCII; the game's texts are ASCII
   struct Face {
-    stbtt_bakedchar chars[kGlyphs];
+    stbtt_packedchar chars[kGlyphs];
     float ascent = 0, descent = 0;
-    int atlas_y = 0;
+    int atlas_x = 0, atlas_y = 0;  ///< where the face's packing area starts
   };
   bool load_face(const std::string& path, Face& face, int atlas_y, std::string* error);
+  /// Fills outline_ around every glyph of `face`.
+  void grow_outlines(const Face& face);
 
   Face regular_{}, bold_{};
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> pixels_, outline_;
   bool loaded_ = false;
 };
 

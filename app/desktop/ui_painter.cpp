@@ -71,6 +71,10 @@ void main() {
     frag = c * texture(u_atlas, v_uv);
     return;
   }
+  if (shape == 12) {
+    frag = vec4(c.rgb, c.a * texture(u_atlas, v_uv).g);
+    return;
+  }
   vec2 p = (v_uv - 0.5) * size;
   float s = min(size.x, size.y);
   float r = s * 0.5;
@@ -187,8 +191,16 @@ bool UiPainter::init(std::string* error, std::string* font_error) {
     gl.GenTextures(1, &atlas_);
     gl.BindTexture(GL_TEXTURE_2D, atlas_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kWidth, FontAtlas::kHeight, 0, GL_RED,
-                  GL_UNSIGNED_BYTE, font_.pixels().data());
+    // Letters in red, their outlines in green.
+    const std::vector<std::uint8_t>& letters = font_.pixels();
+    const std::vector<std::uint8_t>& rims = font_.outline_pixels();
+    std::vector<std::uint8_t> both(letters.size() * 2);
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      both[2 * i] = letters[i];
+      both[2 * i + 1] = rims[i];
+    }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RG8, FontAtlas::kWidth, FontAtlas::kHeight, 0, GL_RG,
+                  GL_UNSIGNED_BYTE, both.data());
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -288,6 +300,20 @@ void UiPainter::shadow(glm::vec4 r, float radius, float blur, float alpha) {
   push_quad(grown, {0, 0, 1, 1}, {0.f, 0.f, 0.05f, alpha}, UiShape::Shadow, blur);
 }
 
+void UiPainter::line_outline(std::string_view s, float x, float baseline, float size,
+                             glm::vec4 colour, bool bold) {
+  // The glyph's quad grown by the outline's reach, on screen and in the atlas alike.
+  const float e = FontAtlas::kOutlineTexels * size / FontAtlas::kBakePixels;
+  const float du = float(FontAtlas::kOutlineTexels) / FontAtlas::kWidth;
+  const float dv = float(FontAtlas::kOutlineTexels) / FontAtlas::kHeight;
+  font_.layout(s, size, bold, [&](const GlyphQuad& q) {
+    const glm::vec4 r(x + q.x0 - e, baseline + q.y0 - e, q.x1 - q.x0 + 2 * e, q.y1 - q.y0 + 2 * e);
+    // v0 is the glyph's bottom row, lower in the atlas (larger v).
+    const glm::vec4 uv(q.u0 - du, q.v0 + dv, q.u1 + du, q.v1 - dv);
+    push_quad(r, uv, colour, UiShape::GlyphOutline, 0.f);
+  });
+}
+
 void UiPainter::line(std::string_view s, float x, float baseline, float size, glm::vec4 colour,
                      bool bold) {
   font_.layout(s, size, bold, [&](const GlyphQuad& q) {
@@ -297,7 +323,7 @@ void UiPainter::line(std::string_view s, float x, float baseline, float size, gl
 }
 
 void UiPainter::text(glm::vec4 r, std::string_view s, float size, glm::vec4 colour,
-                     engine::TextAlign align, bool bold, bool drop_shadow) {
+                     engine::TextAlign align, bool bold, bool outlined) {
   if (!font_.loaded() || s.empty() || colour.a <= 0.f || size <= 0.f) return;
   const float max_w = r.z > 0.f ? r.z : 1e9f;
   // A word wider than its box (a long label on a small button) shrinks the text to fit.
@@ -342,18 +368,28 @@ void UiPainter::text(glm::vec4 r, std::string_view s, float size, glm::vec4 colo
   for_each_line([&](std::string_view) { ++lines; });
   const float asc = font_.ascent(size, bold), desc = font_.descent(size, bold);
   const float block = (lines - 1) * line_h + asc + desc;
-  float baseline = r.y + r.w * 0.5f + block * 0.5f - asc;
-  const glm::vec4 shade(0.f, 0.f, 0.f, colour.a * 0.45f);
-  const float off = std::max(1.f, size * 0.05f);
-  for_each_line([&](std::string_view ln) {
-    const float w = font_.measure(ln, size, bold);
-    float x = r.x;
-    if (align == engine::TextAlign::Center) x = r.x + (r.z - w) * 0.5f;
-    if (align == engine::TextAlign::Right) x = r.x + r.z - w;
-    if (drop_shadow) line(ln, x + off * 0.6f, baseline - off, size, shade, bold);
-    line(ln, x, baseline, size, colour, bold);
-    baseline -= line_h;
-  });
+  const float top_baseline = r.y + r.w * 0.5f + block * 0.5f - asc;
+  // Every outline before any letter, so that no rim covers a neighbouring letter.
+  auto emit = [&](bool rim, glm::vec4 c) {
+    float baseline = top_baseline;
+    for_each_line([&](std::string_view ln) {
+      const float w = font_.measure(ln, size, bold);
+      float x = r.x;
+      if (align == engine::TextAlign::Center) x = r.x + (r.z - w) * 0.5f;
+      if (align == engine::TextAlign::Right) x = r.x + r.z - w;
+      if (rim)
+        line_outline(ln, x, baseline, size, c, bold);
+      else
+        line(ln, x, baseline, size, c, bold);
+      baseline -= line_h;
+    });
+  };
+  if (outlined) {
+    const bool light = glm::dot(glm::vec3(colour), glm::vec3(0.3f, 0.59f, 0.11f)) > 0.5f;
+    emit(true, light ? glm::vec4(0.03f, 0.04f, 0.08f, colour.a * 0.9f)
+                     : glm::vec4(1.f, 1.f, 1.f, colour.a * 0.8f));
+  }
+  emit(false, colour);
 }
 
 void UiPainter::paint_widgets() {

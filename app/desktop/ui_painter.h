@@ -30,6 +30,8 @@ enum class UiShape : int {
   Cross = 9,
   Check = 10,
   Picture = 11,  ///< a RawImage's texture, multiplied by the colour
+  /// A glyph's outline (the atlas's grown coverage), drawn under the glyph.
+  GlyphOutline = 12,
 };
 /// The shape for an Image sprite name ("" and unknown names are rectangles).
 UiShape shape_for_sprite(std::string_view sprite);
@@ -61,9 +63,10 @@ class UiPainter final : public FrameOverlay {
   // Primitives, in window pixels (y up), usable by paint layers.
   void rect(glm::vec4 r, glm::vec4 colour, float radius, UiShape shape = UiShape::RoundRect);
   void shadow(glm::vec4 r, float radius, float blur, float alpha);
-  /// Text inside `r`, aligned horizontally, centred vertically; wraps at word breaks.
+  /// Text inside `r`, aligned horizontally, centred vertically; wraps at word breaks. Outlined
+  /// text reads on any background: a dark rim around light letters, a light one around dark.
   void text(glm::vec4 r, std::string_view s, float size, glm::vec4 colour, engine::TextAlign align,
-            bool bold, bool drop_shadow = true);
+            bool bold, bool outlined = true);
 
   const UiLayout& layout() const { return layout_; }
   UiLayout& layout() { return layout_; }
@@ -86,6 +89,8 @@ class UiPainter final : public FrameOverlay {
   /// Frees the textures of pictures nobody holds any more.
   void drop_expired_pictures();
   void line(std::string_view s, float x, float baseline, float size, glm::vec4 colour, bool bold);
+  void line_outline(std::string_view s, float x, float baseline, float size, glm::vec4 colour,
+                    bool bold);
 
   engine::Engine* engine_ = nullptr;
   bool gles_;

@@ -167,7 +167,10 @@ void MainMenu::Update() {
   engine::Engine& eng = engine();
   if (engine::Text* label = totalCoins.get()) label->set_int(eng.prefs().get_int("coins"));
 
-  if (eng.platform().back_key_held() && panel_active(MenuPanel::Main)) {
+  // Not over the agreement: it has to be answered first, and a confirmation opened under it
+  // would greet the player after "agree".
+  if (eng.platform().back_key_held() && panel_active(MenuPanel::Main) &&
+      !panel_active(MenuPanel::Agreement)) {
     play_click();
     show_panel(MenuPanel::Exit, true);
     show_panel(MenuPanel::Main, false);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -13,6 +14,7 @@
 #include "game/level/CheckpointController.h"
 #include "game/level/CoinsPrinting.h"
 #include "game/level/CompleteStars.h"
+#include "game/level/ContinueLabels.h"
 #include "game/level/GamePlay.h"
 #include "game/level/New.h"
 #include "game/level/PlayerScript.h"
@@ -26,6 +28,7 @@
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/ReplayViewer.h"
 #include "game/scenes/scene_kit.h"
+#include "game/scenes/start_placement.h"
 #include "game/track/track_route.h"
 #include "vehicle/vehicle.h"
 
@@ -40,6 +43,11 @@ using namespace kit;
 constexpr glm::vec4 kGold{1.f, 0.8f, 0.15f, 1.f};
 constexpr glm::vec4 kSilver{0.8f, 0.82f, 0.88f, 1.f};
 constexpr glm::vec4 kBronze{0.8f, 0.5f, 0.25f, 1.f};
+
+// The top row of the driving view runs under the level's banner, a strip 56 reference pixels
+// high across the top middle (as wide as the window where that is narrow), so nothing of the
+// row is ever behind it.
+constexpr float kTopRow = -104.f;
 
 // A button that calls one GamePlay operation on the controller of this scene.
 engine::Button& gp_button(GameObject& parent, const char* name, const char* label,
@@ -73,10 +81,11 @@ engine::AudioSource& sound(GameObject& obj, const char* clip) {
   return s;
 }
 
+// A time-trial medal: over the complete panel, right of its stars and clear of its title.
 GameObject& medal(GameObject& canvas, const char* name, glm::vec4 color, const char* label) {
   GameObject& m = make_group(canvas, name, false);
-  make_image(m, "Icon", color, kTop, {0.f, -190.f}, {120.f, 120.f}, "circle");
-  make_text(m, "Label", label, kTop, {0.f, -275.f}, {300.f, 44.f}, 30.f);
+  make_image(m, "Icon", color, kCentre, {330.f, 140.f}, {120.f, 120.f}, "circle");
+  make_text(m, "Label", label, kCentre, {330.f, 55.f}, {200.f, 44.f}, 30.f);
   sound(m, "medal");
   return m;
 }
@@ -123,13 +132,15 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
     manager.boost = &boost->add_component<vehicle::ButtonControl>();
   }
 
-  gp_button(canvas, "btn_Pause", "II", &GamePlay::Pause, gp, kTopLeft, {70.f, -60.f}, {90.f, 80.f});
+  gp_button(canvas, "btn_Pause", "II", &GamePlay::Pause, gp, kTopLeft, {70.f, kTopRow},
+            {90.f, 80.f});
 
   // Coin balance (PlayerScript keeps it current once the car has started).
   GameObject& coin_box = make_group(canvas, "CoinDisplay");
-  make_image(coin_box, "Icon", kGold, kTopLeft, {160.f, -60.f}, {56.f, 56.f}, "coin");
+  make_image(coin_box, "Icon", kGold, kTopLeft, {160.f, kTopRow}, {56.f, 56.f}, "coin");
   engine::Text& coin_text =
-      make_text(coin_box, "CoinsText", "0", kTopLeft, {260.f, -60.f}, {160.f, 56.f}, 34.f);
+      make_text(coin_box, "CoinsText", "0", kTopLeft, {290.f, kTopRow}, {180.f, 56.f}, 34.f);
+  coin_text.align = engine::TextAlign::Left;  // beside its coin, however many digits
 
   // The time-out clock of levels that have one.
   const TrackRoute* route =
@@ -137,17 +148,21 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   const bool timeout = parts.timeout_level || (route && route->timeout);
   GameObject& level_time_box = make_group(canvas, "LevelTime", timeout);
   engine::Text& level_time = make_text(level_time_box, "levelTime", "120", kTopRight,
-                                       {-120.f, -60.f}, {180.f, 60.f}, 44.f);
+                                       {-120.f, kTopRow}, {180.f, 60.f}, 44.f);
   if (timeout) {
     auto& tt = level_time.game_object().add_component<TimerTest>();
     tt.levelTime = level_time;
   }
   if (GameObject* t = parts.timer_text) {
+    box_rect(*t, kTop, {0.f, kTopRow}, {300.f, 70.f});
     if (auto* text = t->get_component<engine::Text>()) {
       auto& clock = t->add_component<timerFailLvl>();
       clock.TimerText = *text;
     }
   }
+  // The scene's camera switch stands below the time-out clock's corner.
+  if (GameObject* cam_change = canvas.find_child("btn_CamChange"))
+    box_rect(*cam_change, kTopRight, {-80.f, kTopRow - 100.f}, {110.f, 80.f});
 
   // --- notices and medals -------------------------------------------------------------------
   GameObject& checkpoint_msg = notice(canvas, "CheckpointMsg", "Checkpoint reached!");
@@ -155,15 +170,14 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   gp.msg2 = notice(canvas, "msg2", "No checkpoint reached yet: pass one to continue from it.");
   gp.waitMsg = notice(canvas, "waitMsg", "Please wait...");
   gp.noInternet = notice(canvas, "noInternet", "No internet connection. Try again later.");
-  gp.Gold = medal(canvas, "Gold", kGold, "GOLD");
-  gp.Silver = medal(canvas, "Silver", kSilver, "SILVER");
-  gp.Bronze = medal(canvas, "Bronze", kBronze, "BRONZE");
 
   // --- panels -------------------------------------------------------------------------------
   GameObject& tutorial = make_panel(canvas, "uiTurorialPanel", false, {0.f, 0.f, 0.f, 0.55f});
+  // The driving buttons are hidden while the tutorial shows and come back when it closes.
   make_text(tutorial, "Text",
-            "Hold GO to drive, < and > to steer, BRAKE to slow down. Reach the finish!", kCentre,
-            {0.f, 0.f}, {1000.f, 80.f}, 32.f);
+            "Get ready: the driving buttons appear when this closes.\nHold GO to drive, < and > "
+            "to steer, BRAKE to slow down. Reach the finish!",
+            kCentre, {0.f, 0.f}, {1000.f, 160.f}, 32.f);
   tutorial.add_component<disableme>();
   gp.uiTurorialPanel = tutorial;
 
@@ -193,13 +207,28 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
 
   GameObject& fail = make_panel(canvas, "levelFailPanel", false);
   make_text(fail, "Title", "LEVEL FAILED", kCentre, {0.f, 220.f}, {700.f, 80.f}, 56.f);
-  gp_button(fail, "btn_SetPositionsOfPlayer", "Continue (20 coins)",
-            &GamePlay::SetPositionsOfPlayer, gp, kCentre, {0.f, 100.f}, {360.f, 64.f});
-  // The second continue is a video now: its reward continues from the last checkpoint.
-  make_reward_button(fail, "reward_CHECKPOINT", "Video: continue", RewardType::CHECKPOINT,
-                     "Checkpoint", kCentre, {0.f, 20.f}, {360.f, 64.f}, [h = Handle<GamePlay>(gp)] {
-                       if (GamePlay* g = h.get()) g->SetPositionsOfPlayer__2();
-                     });
+  // Two continues, each labelled with its price and where the car goes back to (ContinueLabels
+  // writes both labels as the panel opens); the second plays a video first.
+  engine::Button& paid =
+      gp_button(fail, "btn_SetPositionsOfPlayer", "Continue", &GamePlay::SetPositionsOfPlayer, gp,
+                kCentre, {0.f, 100.f}, {560.f, 72.f});
+  RewardedVideoComponent& video = make_reward_button(
+      fail, "reward_CHECKPOINT", "Continue", RewardType::CHECKPOINT, "Checkpoint", kCentre,
+      {0.f, 20.f}, {560.f, 72.f}, [h = Handle<GamePlay>(gp)] {
+        if (GamePlay* g = h.get()) g->SetPositionsOfPlayer__2();
+      });
+  auto& continue_labels = fail.add_component<ContinueLabels>();
+  for (auto [button, field] : {std::pair{&paid.game_object(), &continue_labels.paidLabel},
+                               std::pair{&video.game_object(), &continue_labels.videoLabel}}) {
+    if (GameObject* label = button->find_child("Label"))
+      if (auto* text = label->get_component<engine::Text>()) {
+        text->font_size = 24.f;
+        *field = *text;
+      }
+  }
+  // The start point this scene put the cars on (StartPlacement ran its choice already).
+  if (auto* placement = eng.find_object_of_type<StartPlacement>())
+    continue_labels.startPoint = placement->start_point();
   gp_button(fail, "btn_Restart", "Restart", &GamePlay::Restart, gp, kCentre, {0.f, -60.f});
   gp_button(fail, "btn_Menu", "Menu", &GamePlay::Menu, gp, kCentre, {0.f, -140.f});
   gp.levelFailPanel = fail;
@@ -248,6 +277,10 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
                              },
                              kCentre, {0.f, -260.f});
   gp.levelCompletePanel = complete;
+  // The medals come after the complete panel: they are drawn over it.
+  gp.Gold = medal(canvas, "Gold", kGold, "GOLD");
+  gp.Silver = medal(canvas, "Silver", kSilver, "SILVER");
+  gp.Bronze = medal(canvas, "Bronze", kBronze, "BRONZE");
 
   GameObject& rate = make_panel(canvas, "ratePanel", false, {0.f, 0.f, 0.f, 0.9f});
   make_text(rate, "Text", "Enjoying the game? Rate us!", kCentre, {0.f, 80.f}, {800.f, 70.f}, 40.f);
@@ -261,8 +294,10 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   make_text(loading, "Text", "Loading...", kCentre, {0.f, 0.f}, {400.f, 70.f}, 44.f);
   gp.loadingAds = loading;
 
-  // The time-out text hides behind every panel that covers the level.
-  for (GameObject* p : {&pause, &fail, &complete}) p->add_component<New>().Timer = level_time_box;
+  // The time-out text hides behind every panel that covers the level. Levels without the clock
+  // have nothing to hide, and nothing to show again when a panel closes.
+  if (timeout)
+    for (GameObject* p : {&pause, &fail, &complete}) p->add_component<New>().Timer = level_time_box;
 
   // Timed interstitials, never over a result, the pause, the trial-car offer or the rating ask.
   auto& timer = eng.create_object("InterstitialTimer").add_component<remotevaluehandlerbytimer>();

@@ -21,7 +21,14 @@ constexpr float kRoadThickness = 0.6f;
 constexpr float kCarClearance = 1.f;  ///< start and respawn poses above the road
 constexpr float kGateHeight = 4.f;
 constexpr float kGateDepth = 1.5f;
-constexpr float kAnchorDistance = 12.f;  ///< finish-camera anchor beyond the finish gate
+// The finish camera stands on the end point raised by kFinishCameraLift (the finish show's rule)
+// and turns as the end point does: the end point is placed beyond the gate and to its right, and
+// turned so that from that height it looks down at where the braking car stops.
+constexpr float kAnchorDistance = 22.f;  ///< beyond the finish gate, along the road
+constexpr float kAnchorSide = 9.f;       ///< to the right of the road's centre line
+constexpr float kAnchorHeight = 2.f;     ///< above the road surface at the gate
+constexpr float kFinishCameraLift = 6.f;
+constexpr float kFinishLookAhead = 5.f;  ///< the stopping car: this far beyond the gate
 
 struct Materials {
   std::shared_ptr<engine::Material> road, bridge, ramp, coin, fire, marker, finish, arrow;
@@ -180,10 +187,17 @@ Built build(engine::GameObject& root, const Track& track) {
         game::kit::make_box(eng, &g, "Banner", {0.f, 3.5f, 0.f}, {width, 0.8f, 0.2f}, m.finish,
                             game::kit::BoxKind::Visual);
         engine::GameObject& anchor = eng.create_object("EndPoint", &root);
-        anchor.transform().set_local_position(at + forward_of(yaw) * kAnchorDistance +
-                                              glm::vec3(0.f, 1.f, 0.f));
-        // Looks back at the finish gate, down from above (cameras look along their -z).
-        anchor.transform().set_local_rotation(yaw_pitch(yaw, -25.f));
+        const glm::vec3 spot = at + forward_of(yaw) * kAnchorDistance + side_of(yaw) * kAnchorSide +
+                               glm::vec3(0.f, kAnchorHeight, 0.f);
+        anchor.transform().set_local_position(spot);
+        // Cameras look along their +z (the view flips it onto -z).
+        const glm::vec3 eye = spot + glm::vec3(0.f, kFinishCameraLift, 0.f);
+        const glm::vec3 look =
+            at + forward_of(yaw) * kFinishLookAhead + glm::vec3(0.f, kCarClearance, 0.f) - eye;
+        const float look_yaw = glm::degrees(std::atan2(look.x, look.z));
+        const float look_down =
+            glm::degrees(std::atan2(-look.y, std::sqrt(look.x * look.x + look.z * look.z)));
+        anchor.transform().set_local_rotation(yaw_pitch(look_yaw, look_down));
         out.end_anchor = &anchor;
         break;
       }

@@ -328,6 +328,50 @@ TEST_F(GlWindowTest, InterfaceDrawsAndAClickReachesTheTopmostButton) {
   EXPECT_LT(disabled.b - disabled.r, face.b - face.r) << "a disabled button is greyed";
 }
 
+// Interface text reads on any background behind it (a bright sky, a dark road): light letters
+// get a dark rim, dark letters a light one, at every size the game uses.
+TEST_F(GlWindowTest, TextIsOutlinedAgainstTheBackgroundBehindIt) {
+  struct Case {
+    glm::vec4 background, ink;
+    float size;
+    bool dark_rim;
+  };
+  const Case cases[] = {{{0.85f, 0.95f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, 18.f, true},
+                        {{0.85f, 0.95f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, 34.f, true},
+                        {{1.f, 1.f, 1.f, 1.f}, {1.f, 1.f, 1.f, 1.f}, 56.f, true},
+                        {{0.12f, 0.12f, 0.14f, 1.f}, {0.1f, 0.1f, 0.12f, 1.f}, 34.f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    relaunch();
+    build_scene(false);
+    engine::Engine& e = *engine_;
+    auto& canvas = e.create_object("Canvas");
+    canvas.add_component<engine::Canvas>();
+    auto& sky = e.create_object("Sky", &canvas);
+    sky.add_component<engine::UiRect>().set_stretch();
+    sky.add_component<engine::Image>().color = c.background;
+    auto& label = e.create_object("Coins", &canvas);
+    label.add_component<engine::UiRect>().set_box({0.5f, 0.5f}, {0, 0}, {400, 100});
+    auto& text = label.add_component<engine::Text>();
+    text.set_text("Coins 4508");
+    text.font_size = c.size;
+    text.color = c.ink;
+    frame();
+    grab();
+    auto lum = [](Rgb p) { return 0.3 * p.r + 0.59 * p.g + 0.11 * p.b; };
+    const double ground = lum(at(640, 360 - 80));
+    int rim = 0;
+    for (int x = 440; x < 840; ++x)
+      for (int y = 310; y < 410; ++y) {
+        const double l = lum(at(x, y));
+        rim += c.dark_rim ? l < 60 : l > 180;
+      }
+    EXPECT_EQ(c.dark_rim, ground > 128) << "the background as drawn";
+    // A rim around ten letters: many pixels of the other brightness.
+    EXPECT_GT(rim, static_cast<int>(c.size * 12)) << "rim pixels";
+  }
+}
+
 TEST_F(GlWindowTest, EscapeInTheMenuIsTheBackKeyForOneFrame) {
   build_scene(false);
   SDL_Event ev{};

@@ -1,6 +1,8 @@
 // Checks the tour's screenshots by pixel statistics: the menu is drawn (not blank, many
-// colours), the level shows sky and track, the interstitial covers the game with its close
-// button, and the complete panel changed the middle of the screen compared with the drive.
+// colours), the level shows sky and track and its coin counter reads on the bright sky (light
+// letters with a dark rim), the finish show looks at the road rather than at empty sky, the
+// interstitial covers the game with its close button, and the complete panel changed the
+// middle of the screen compared with the drive.
 #include <stb_image.h>
 
 #include <cmath>
@@ -68,10 +70,25 @@ int distinct_colours(const Image& img) {
   return n;
 }
 
-int failures = 0;
+int checks = 0, failures = 0;
 void check(bool ok, const char* what, double value) {
   std::printf("%s %s (%.3f)\n", ok ? "ok  " : "FAIL", what, value);
+  ++checks;
   failures += !ok;
+}
+
+double luminance(const unsigned char* p) { return 0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]; }
+
+// Pixels of a region darker than `dark` and lighter than `light`, every pixel counted.
+void count_extremes(const Image& img, int x0, int y0, int x1, int y1, double dark, double light,
+                    int& darker, int& lighter) {
+  darker = lighter = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const double l = luminance(img.at(x, y));
+      darker += l < dark;
+      lighter += l > light;
+    }
 }
 
 bool sky(const unsigned char* p) { return p[2] > 110 && p[2] > p[0] + 15; }
@@ -88,9 +105,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  Image menu, level, ad, complete;
+  Image menu, level, finish, ad, complete;
   if (!load(dir + "/menu.png", menu) || !load(dir + "/level.png", level) ||
-      !load(dir + "/interstitial.png", ad) || !load(dir + "/complete.png", complete))
+      !load(dir + "/finish.png", finish) || !load(dir + "/interstitial.png", ad) ||
+      !load(dir + "/complete.png", complete))
     return 1;
 
   check(menu.w == 1280 && menu.h == 720, "menu frame is 1280 x 720", menu.w);
@@ -103,6 +121,17 @@ int main(int argc, char** argv) {
   const double track_share = share(level, 0, level.h / 2, level.w, level.h, track);
   check(track_share > 0.05, "level: track colours in the bottom half", track_share);
   check(luminance_stddev(level) > 12, "level is not blank", luminance_stddev(level));
+  // The coin counter (LevelCanvas/CoinDisplay/CoinsText) stands on the bright sky: white
+  // letters need their dark rim there to be read.
+  int rim = 0, letters = 0;
+  count_extremes(level, 200, 76, 380, 132, 70.0, 250.0, rim, letters);
+  check(rim > 40, "level: the coin counter's letters have a dark rim (pixels)", rim);
+  check(letters > 20, "level: the coin counter's letters are light (pixels)", letters);
+
+  // The finish camera shows the road and the car, not a sky from edge to edge.
+  const double finish_track = share(finish, 0, finish.h / 3, finish.w, finish.h, track);
+  check(finish_track > 0.08, "finish: track colours below the top third", finish_track);
+  check(luminance_stddev(finish) > 12, "finish is not a plain sky", luminance_stddev(finish));
 
   // The complete panel covers the middle of the screen that showed the drive.
   double diff = 0;
@@ -125,6 +154,6 @@ int main(int argc, char** argv) {
   const unsigned char* close = ad.at(ad.w - 24 - 32 - 20, 24 + 32);
   check(close[0] > 180 && close[1] > 180, "interstitial close button drawn", close[0]);
 
-  std::printf("screenshot checks: %d ok, %d bad\n", 9 - failures, failures);
+  std::printf("screenshot checks: %d ok, %d bad\n", checks - failures, failures);
   return failures ? 1 : 0;
 }

@@ -1,0 +1,111 @@
+// The level interface laid out by the desktop front-end at several window sizes: nothing of the
+// driving view sits under the banner strip the overlay draws at the top, and a time-trial
+// medal is drawn over the complete panel, clear of the panel's own widgets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/desktop/ad_overlay.h"
+#include "app/desktop/ui_layout.h"
+#include "engine/ui.h"
+#include "game/game.h"
+#include "game/level/GamePlay.h"
+#include "tests/game/scene_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+bool overlap(glm::vec4 a, glm::vec4 b) {
+  return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
+
+bool under(const GameObject* o, const GameObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+// A widget that puts something on screen.
+bool drawn(const GameObject& o) {
+  auto* text = o.get_component<engine::Text>();
+  return (text && !text->text().empty()) || o.get_component<engine::Image>() ||
+         o.get_component<engine::RawImage>();
+}
+
+const glm::ivec2 kScreens[] = {{1280, 720}, {900, 700}, {960, 720}, {1600, 720}, {800, 600}};
+
+class LevelHudLayoutTest : public game_test::GameFixture {
+ protected:
+  void play(const std::vector<const char*>& words) {
+    prefs_.set_int("uiTutorialShown", 1);
+    launch();
+    frames(2);
+    for (const char* w : words) ASSERT_TRUE(game::menu_selection(eng(), w)) << w;
+    for (int i = 0; i < 60 * 8 && eng().active_scene_index() != 1; ++i) frames(1);
+    ASSERT_EQ(eng().active_scene_index(), 1);
+    frames(2);
+  }
+  desktop::UiLayout layout_;
+};
+
+TEST_F(LevelHudLayoutTest, DrivingViewKeepsClearOfTheBannerStrip) {
+  // The timed run shows both clocks; a challenging level the time-out clock alone.
+  for (const auto& words : {std::vector<const char*>{"play", "select", "timermode"},
+                            std::vector<const char*>{"play", "select", "challenging", "level2"}}) {
+    SCOPED_TRACE(words.back());
+    play(words);
+    ASSERT_TRUE(shown("LevelCanvas/LevelTime/levelTime"));
+    for (glm::ivec2 screen : kScreens) {
+      SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+      layout_.build(eng(), screen);
+      const glm::vec4 banner = desktop::AdOverlay::banner_strip(screen, true);
+      int checked = 0;
+      for (const desktop::UiNode& n : layout_.nodes()) {
+        if (n.depth == 0 || !drawn(*n.object)) continue;
+        ++checked;
+        EXPECT_FALSE(overlap(n.rect, banner)) << n.object->name();
+        EXPECT_GE(n.rect.x, 0.f) << n.object->name();
+        EXPECT_LE(n.rect.x + n.rect.z, screen.x + 0.5f) << n.object->name();
+        EXPECT_LE(n.rect.y + n.rect.w, screen.y + 0.5f) << n.object->name();
+      }
+      EXPECT_GT(checked, 10);  // the buttons, coins, clocks
+    }
+  }
+}
+
+TEST_F(LevelHudLayoutTest, MedalIsDrawnOverTheCompletePanelAndClearOfItsWidgets) {
+  play({"play", "select", "timermode"});
+  GamePlay::timeRemaining = 130.f;  // a gold run
+  GamePlay::Instance->LevelComplete();
+  GamePlay::Instance->TimerLevelLeague();
+  run_for(4.f);  // the panel opens and its stars come in
+  ASSERT_TRUE(shown("LevelCanvas/levelCompletePanel"));
+  ASSERT_TRUE(shown("LevelCanvas/Gold"));
+  const GameObject* panel = find("LevelCanvas/levelCompletePanel");
+  const GameObject* medal = find("LevelCanvas/Gold");
+  for (glm::ivec2 screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    layout_.build(eng(), screen);
+    const auto& nodes = layout_.nodes();
+    std::size_t last_panel_node = 0, first_medal_node = nodes.size();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (under(nodes[i].object, panel)) last_panel_node = i;
+      if (under(nodes[i].object, medal)) first_medal_node = std::min(first_medal_node, i);
+    }
+    ASSERT_LT(first_medal_node, nodes.size());
+    EXPECT_GT(first_medal_node, last_panel_node) << "the medal is drawn before the panel";
+    for (const desktop::UiNode& m : nodes) {
+      if (!under(m.object, medal) || !drawn(*m.object)) continue;
+      EXPECT_GE(m.rect.x, 0.f);
+      EXPECT_LE(m.rect.x + m.rect.z, screen.x + 0.5f) << m.object->name() << " off the side";
+      for (const desktop::UiNode& p : nodes) {
+        if (p.object == panel || !under(p.object, panel) || !drawn(*p.object)) continue;
+        EXPECT_FALSE(overlap(m.rect, p.rect)) << m.object->name() << " covers " << p.object->name();
+      }
+    }
+  }
+}
+
+}  // namespace
