@@ -62,10 +62,13 @@ class BareXServerTest : public ::testing::Test {
  protected:
   static constexpr int kScreenW = 800, kScreenH = 600;
 
-  void SetUp() override {
-    if (!have("Xvfb") || !have("xwininfo")) GTEST_SKIP() << "no Xvfb or xwininfo here";
+  // A bare X server of the small screen on a free display; DISPLAY and the SDL drivers set.
+  bool start_server(std::string& error) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) {
+      error = "no pipe";
+      return false;
+    }
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
     // No reset when the last client leaves: SDL's first look at the display is one such client.
@@ -75,14 +78,18 @@ class BareXServerTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
+    const int spawned =
+        posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    const ssize_t n = spawned == 0 ? read(fds[0], number, sizeof number - 1) : -1;
     close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb gave no display number";
+    if (n <= 0) {
+      error = "Xvfb gave no display number";
+      stop_server();
+      return false;
+    }
     std::string display = ":";
     display.append(number, std::strcspn(number, "\n"));
     setenv("DISPLAY", display.c_str(), 1);
@@ -90,10 +97,31 @@ class BareXServerTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Another suite of this program may have started SDL on another driver.
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+    return true;
+  }
+  void stop_server() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    xvfb_ = -1;
+  }
 
-    window_ = std::make_unique<desktop::DesktopWindow>();
+  void SetUp() override {
+    if (!have("Xvfb") || !have("xwininfo")) GTEST_SKIP() << "no Xvfb or xwininfo here";
+    // On a loaded machine a fresh server now and then refuses its first clients: start another.
     std::string error;
-    ASSERT_TRUE(window_->open(error)) << error;
+    for (int server = 0; server < 3 && !window_; ++server) {
+      if (!start_server(error)) continue;
+      auto window = std::make_unique<desktop::DesktopWindow>();
+      if (window->open(error)) {
+        window_ = std::move(window);
+        break;
+      }
+      SDL_Quit();
+      stop_server();
+    }
+    ASSERT_TRUE(window_) << error;
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
     sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
@@ -107,10 +135,7 @@ class BareXServerTest : public ::testing::Test {
     sandboxes_.reset();
     if (window_) window_->close();
     window_.reset();
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    stop_server();
     unsetenv("SDL_VIDEODRIVER");
   }
 
