@@ -522,15 +522,25 @@ bool Soak::check_figures(long frame) {
   samples_.push_back(s);
   const long warmup =
       options_.warmup >= 0 ? options_.warmup : std::max(5000L, options_.frames / 10);
-  if (frame < warmup) return true;
-  if (!baseline_) {
-    baseline_ = s;
+  if (frame <= warmup || !baseline_) {
+    // The baseline is the highest of the warm-up: it has seen both scenes and their caches.
+    if (!baseline_) baseline_ = s;
+    ProcessFigures& b = baseline_->figures;
+    baseline_->frame = frame;
+    b.rss_bytes = std::max(b.rss_bytes, s.figures.rss_bytes);
+    b.heap_bytes = std::max(b.heap_bytes, s.figures.heap_bytes);
+    b.open_fds = std::max(b.open_fds, s.figures.open_fds);
+    b.threads = std::max(b.threads, s.figures.threads);
     return true;
   }
   const ProcessFigures& b = baseline_->figures;
   if (kMemoryFiguresMeaningful && mb(s.figures.rss_bytes) > mb(b.rss_bytes) + options_.rss_bound_mb)
     return fail(frame, fmt("resident memory grew from %.1f MB to %.1f MB (bound +%.1f MB)",
                            mb(b.rss_bytes), mb(s.figures.rss_bytes), options_.rss_bound_mb));
+  if (kMemoryFiguresMeaningful &&
+      mb(s.figures.heap_bytes) > mb(b.heap_bytes) + options_.heap_bound_mb)
+    return fail(frame, fmt("heap in use grew from %.1f MB to %.1f MB (bound +%.1f MB)",
+                           mb(b.heap_bytes), mb(s.figures.heap_bytes), options_.heap_bound_mb));
   if (s.figures.open_fds > b.open_fds + options_.fd_bound)
     return fail(frame, "open files grew from " + std::to_string(b.open_fds) + " to " +
                            std::to_string(s.figures.open_fds));
