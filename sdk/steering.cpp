@@ -7,19 +7,11 @@
 #include "sdk/sandbox_ledger.h"
 #include "sdk/sandbox_mediation.h"
 #include "sdk/sandboxes.h"
+#include "sdk/steer_args.h"
 
 namespace sdk {
 
 namespace {
-
-bool on_off(const std::vector<std::string>& args, bool& out, std::string& error) {
-  if (args.size() == 1 && (args[0] == "on" || args[0] == "off")) {
-    out = args[0] == "on";
-    return true;
-  }
-  error = "expected on or off";
-  return false;
-}
 
 std::optional<int> parse_amount(const std::string& text) {
   int value = 0;
@@ -29,17 +21,11 @@ std::optional<int> parse_amount(const std::string& text) {
   return value;
 }
 
-bool no_args(const std::vector<std::string>& args, std::string& error) {
-  if (args.empty()) return true;
-  error = "takes no arguments";
-  return false;
-}
-
 bool steer_mediation(Sandboxes& sandboxes, std::string_view event,
                      const std::vector<std::string>& args, std::string& error) {
   SandboxLedger& ledger = sandboxes.ledger();
-  if (event == "fill") return on_off(args, ledger.fill, error);
-  if (event == "auto") return on_off(args, ledger.auto_complete, error);
+  if (event == "fill") return steer_args::on_off(args, ledger.fill, error);
+  if (event == "auto") return steer_args::on_off(args, ledger.auto_complete, error);
   if (event == "reward-amount") {
     if (args.size() == 1)
       if (auto n = parse_amount(args[0])) {
@@ -67,9 +53,10 @@ bool steer_mediation(Sandboxes& sandboxes, std::string_view event,
       {"rewarded-close", &SandboxMediation::finish_rewarded, false},
   };
   SandboxMediation& m = sandboxes.mediation();
-  if (event == "interstitial-close") return no_args(args, error) && m.close_interstitial(error);
+  if (event == "interstitial-close")
+    return steer_args::none(args, error) && m.close_interstitial(error);
   for (const Row& r : kRows)
-    if (r.event == event) return no_args(args, error) && (m.*r.action)(r.flag, error);
+    if (r.event == event) return steer_args::none(args, error) && (m.*r.action)(r.flag, error);
   error = "unknown mediation event '" + std::string(event) + "'";
   return false;
 }
