@@ -21,6 +21,8 @@ add_custom_target(fuzzers)
 function(stuntcar_fuzzer name lib)
   add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}_fuzz.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${lib})
+  # The targets sit beside the tests: they see the whole tree, like them.
+  target_include_directories(fuzz_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzzers fuzz_${name})

@@ -25,6 +25,7 @@
 #include "game/level/CarSelection.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/replay/ReplayViewer.h"
 #include "game/state/scene_index.h"
 #include "game/track/autopilot.h"
 #include "sdk/sandbox_ledger.h"
@@ -513,7 +514,12 @@ bool Soak::check_frame(long frame) {
                         &cars->car6, &cars->car7, &cars->car8})
     if (engine::GameObject* car = h->get(); car != nullptr && car->active_in_hierarchy())
       ++active_cars;
-  if (active_cars != 1) return fail(frame, std::to_string(active_cars) + " cars active");
+  // Watching a replay, the run's car drives on its recorded poses and no car of the player's is
+  // out.
+  const int want_cars = ReplayViewer::watching() ? 0 : 1;
+  if (active_cars != want_cars)
+    return fail(frame,
+                std::to_string(active_cars) + " cars active, want " + std::to_string(want_cars));
   return true;
 }
 
