@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "fuzz/fuzz_support.h"
 #include "game/track/track_builder.h"
 #include "game/track/track_data.h"
