@@ -13,7 +13,7 @@
 // the next write, scene load, pause and close; the busy timeout is a few milliseconds, so a
 // lock held by another process costs a retry later, not a frozen frame.
 //
-// Opening tells damage from trouble. Damage (not a database, failed quick_check, a schema of
+// Opening tells damage from trouble. Damage (not a database, failed integrity_check, a schema of
 // something else), seen twice, moves the file aside with its -wal and -shm files and the store
 // starts empty. Trouble (busy, permission, read-only, disk full, I/O errors) leaves the files as
 // they are: the store reads what it can (read-only, or nothing) and writes once it can open the
@@ -433,10 +433,12 @@ std::unique_ptr<SqliteSaveStore::Db> SqliteSaveStore::Db::open(const std::string
   // Until the file is known to be good, closing must not fold a -wal into it.
   sqlite3_db_config(d->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-  auto check = query_text(d->db, "PRAGMA quick_check", p);
+  // The full check: quick_check does not compare indexes with their tables, and a damaged key
+  // index can hide a write that then seems to have landed. The save is a few rows: cheap.
+  auto check = query_text(d->db, "PRAGMA integrity_check", p);
   if (!check) return nullptr;
   if (*check != "ok") {
-    p = {Failure::Damaged, "quick_check failed: " + *check};
+    p = {Failure::Damaged, "integrity_check failed: " + *check};
     return nullptr;
   }
   // Checked before anything is written, so a file moved aside keeps its bytes as they were.
