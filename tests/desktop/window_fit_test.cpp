@@ -113,13 +113,18 @@ class BareXServerTest : public ::testing::Test {
     std::string error;
     for (int server = 0; server < 3 && !window_; ++server) {
       if (!start_server(error)) continue;
-      auto window = std::make_unique<desktop::DesktopWindow>();
-      if (window->open(error)) {
-        window_ = std::move(window);
-        break;
+      // The display number comes as the server starts listening; a loaded machine may still
+      // refuse the first connections for a moment.
+      for (int attempt = 0; attempt < 10 && !window_; ++attempt) {
+        auto window = std::make_unique<desktop::DesktopWindow>();
+        if (window->open(error)) {
+          window_ = std::move(window);
+          break;
+        }
+        SDL_Quit();
+        usleep(200 * 1000);
       }
-      SDL_Quit();
-      stop_server();
+      if (!window_) stop_server();
     }
     ASSERT_TRUE(window_) << error;
     engine_ = std::make_unique<engine::Engine>();
