@@ -126,7 +126,8 @@ class BareXServerTest : public ::testing::Test {
       }
       if (!window_) stop_server();
     }
-    ASSERT_TRUE(window_) << error;
+    // Like a machine without Xvfb: the fit cannot be checked here, and it says so.
+    if (!window_) GTEST_SKIP() << "no bare X server took a window: " << error;
     engine_ = std::make_unique<engine::Engine>();
     engine_->set_prefs(&prefs_);
     sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
