@@ -24,19 +24,7 @@ void CoinCounterDisplayerRewardedVideo::Start() {
 }
 
 void CoinCounterDisplayerRewardedVideo::OnEnable() {
-  // Weak handles: the SDK may outlive this component. Only availability, reward and show
-  // failure matter here; the other rewarded-video events stay empty.
-  engine::Handle<CoinCounterDisplayerRewardedVideo> self(this);
-  events_ = std::make_shared<sdk::MediationEvents>();
-  events_->rewarded_availability_changed = [self](bool available) {
-    if (auto* c = self.get()) c->RewardedVideoAvailabilityChangedEvent(available);
-  };
-  events_->rewarded_rewarded = [self](std::optional<sdk::Placement> placement) {
-    if (auto* c = self.get()) c->RewardedVideoAdRewardedEvent(placement);
-  };
-  events_->rewarded_show_failed = [self](std::optional<sdk::AdError>) {
-    if (auto* c = self.get()) reward_owner::release(*c);
-  };
+  events_ = reward_owner::listen(*this);
   mediation().add_listener(events_);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/ui.h"
+#include "game/rewards/reward_owner.h"
 #include "sdk/mediation.h"
 
 class CoinCounterDisplayerRewardedVideo final : public engine::Behaviour {
@@ -27,8 +28,12 @@ class CoinCounterDisplayerRewardedVideo final : public engine::Behaviour {
   void OnDisable() override;
 
  private:
+  template <class Button>
+  friend std::shared_ptr<sdk::MediationEvents> reward_owner::listen(Button& self);
   void RewardedVideoAvailabilityChangedEvent(bool available);
   void RewardedVideoAdRewardedEvent(const std::optional<sdk::Placement>& placement);
+  /// A video it started did not show: it is no longer the starter.
+  void RewardedVideoAdShowFailedEvent() { reward_owner::release(*this); }
   sdk::MediationSdk& mediation() const;
 
   /// The button on this object, found at Start; empty before.

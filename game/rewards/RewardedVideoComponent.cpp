@@ -55,19 +55,7 @@ void RewardedVideoComponent::Start() {
 
 void RewardedVideoComponent::OnEnable() {
   log("RewardedVideo: object " + name() + " ONenable");
-  // Handlers hold a weak handle: the SDK may outlive this component. Opened, clicked, closed,
-  // started and ended need nothing from a reward button and stay empty.
-  engine::Handle<RewardedVideoComponent> self(this);
-  events_ = std::make_shared<sdk::MediationEvents>();
-  events_->rewarded_availability_changed = [self](bool available) {
-    if (auto* c = self.get()) c->RewardedVideoAvailabilityChangedEvent(available);
-  };
-  events_->rewarded_rewarded = [self](std::optional<sdk::Placement> placement) {
-    if (auto* c = self.get()) c->RewardedVideoAdRewardedEvent(placement);
-  };
-  events_->rewarded_show_failed = [self](std::optional<sdk::AdError>) {
-    if (auto* c = self.get()) c->RewardedVideoAdShowFailedEvent();
-  };
+  events_ = reward_owner::listen(*this);
   mediation().add_listener(events_);
 }
 

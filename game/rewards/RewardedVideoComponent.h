@@ -13,6 +13,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/ui.h"
+#include "game/rewards/reward_owner.h"
 #include "sdk/mediation.h"
 
 /// What a watched video grants. Any other stored value behaves as MENU.
@@ -47,6 +48,8 @@ class RewardedVideoComponent final : public engine::Behaviour {
   void OnDisable() override;
 
  private:
+  template <class Button>
+  friend std::shared_ptr<sdk::MediationEvents> reward_owner::listen(Button& self);
   void RewardedVideoAvailabilityChangedEvent(bool available);
   void RewardedVideoAdRewardedEvent(const std::optional<sdk::Placement>& placement);
   void RewardedVideoAdShowFailedEvent();

@@ -5,7 +5,11 @@
 // the rewarded event, and the next ShowAd replaces the record.
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include "engine/object.h"
+#include "sdk/mediation.h"
 
 namespace reward_owner {
 
@@ -19,5 +23,24 @@ bool claim(const engine::Component& self);
 
 /// Forgets `self` as the starter (its video failed to show).
 void release(const engine::Component& self);
+
+/// The rewarded-video events a reward button listens to: availability, reward and show
+/// failure, each reaching `self` through a weak handle (the SDK may outlive it). Opened,
+/// clicked, closed, started and ended need nothing from a reward button and stay empty.
+template <class Button>
+std::shared_ptr<sdk::MediationEvents> listen(Button& self) {
+  engine::Handle<Button> h(&self);
+  auto events = std::make_shared<sdk::MediationEvents>();
+  events->rewarded_availability_changed = [h](bool available) {
+    if (auto* c = h.get()) c->RewardedVideoAvailabilityChangedEvent(available);
+  };
+  events->rewarded_rewarded = [h](std::optional<sdk::Placement> placement) {
+    if (auto* c = h.get()) c->RewardedVideoAdRewardedEvent(placement);
+  };
+  events->rewarded_show_failed = [h](std::optional<sdk::AdError>) {
+    if (auto* c = h.get()) c->RewardedVideoAdShowFailedEvent();
+  };
+  return events;
+}
 
 }  // namespace reward_owner
