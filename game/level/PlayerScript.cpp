@@ -8,6 +8,8 @@
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
+#include "game/fx/ParticlePool.h"
+#include "game/fx/effects_setup.h"
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
@@ -72,6 +74,7 @@ void PlayerScript::dispatch_now(engine::GameObject& o) {
     // A coin already taken this step (a second collider of the car) pays nothing.
     if (!o.active_self()) return;
     o.set_active(false);
+    fx::coin_sparkle(coinSparkles.get(), o.transform().position());
     level_util::play(coinSound);
     // Both sums saturate: a balance near the int range must never wrap to negative.
     if (LevelSeletion* sel = LevelSeletion::Instance.get())

@@ -14,6 +14,10 @@ namespace vehicle {
 class ButtonControl;
 }  // namespace vehicle
 
+namespace fx {
+class ParticlePool;
+}  // namespace fx
+
 class PlayerScript final : public engine::Behaviour {
  public:
   engine::Handle<vehicle::ButtonControl> BreakBtn;
@@ -25,6 +29,7 @@ class PlayerScript final : public engine::Behaviour {
   engine::Handle<engine::GameObject> myParticals;
   engine::Handle<engine::AudioSource> explosionSound;
   engine::Handle<engine::AudioSource> coinSound;
+  engine::Handle<fx::ParticlePool> coinSparkles;  ///< a taken coin bursts into these
   engine::Handle<engine::GameObject> arrow1, arrow2;
   engine::Handle<engine::Text> Coins;
 

@@ -11,11 +11,14 @@
 #include "engine/ui.h"
 #include "game/ads/BannerAds.h"
 #include "game/ads/remotevaluehandlerbytimer.h"
+#include "game/fx/ParticlePool.h"
+#include "game/fx/effects_setup.h"
 #include "game/level/CheckpointController.h"
 #include "game/level/CoinsPrinting.h"
 #include "game/level/CompleteStars.h"
 #include "game/level/ContinueLabels.h"
 #include "game/level/GamePlay.h"
+#include "game/level/HudGauges.h"
 #include "game/level/New.h"
 #include "game/level/PlayerScript.h"
 #include "game/level/SoundController.h"
@@ -90,12 +93,22 @@ GameObject& medal(GameObject& canvas, const char* name, glm::vec4 color, const c
   return m;
 }
 
-GameObject& effect(engine::Engine& eng, GameObject& car, const char* name, glm::vec4 color,
-                   glm::vec3 size) {
-  auto mat = make_material(name, color);
-  GameObject& e = make_box(eng, &car, name, {0.f, 1.2f, 0.f}, size, mat, BoxKind::Visual);
-  e.set_active(false);
-  return e;
+// A dark rounded backing: the HUD's read-outs stay legible over any sky or road.
+void backing(GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 offset,
+             glm::vec2 size) {
+  make_image(parent, name, {0.02f, 0.03f, 0.06f, 0.55f}, anchor, offset, size, "round")
+      .raycast_target = false;
+}
+
+// A bar of `size` centred at `offset`: a dim track and the fill (returned) growing from its left.
+engine::UiRect& bar(GameObject& parent, const char* name, glm::vec4 color, glm::vec2 anchor,
+                    glm::vec2 offset, glm::vec2 size) {
+  make_image(parent, (std::string(name) + "Track").c_str(), {1.f, 1.f, 1.f, 0.18f}, anchor, offset,
+             size, "round")
+      .raycast_target = false;
+  engine::Image& fill = make_image(parent, name, color, anchor, offset, size, "round");
+  fill.raycast_target = false;
+  return *fill.game_object().get_component<engine::UiRect>();
 }
 
 }  // namespace
@@ -137,6 +150,7 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
 
   // Coin balance (PlayerScript keeps it current once the car has started).
   GameObject& coin_box = make_group(canvas, "CoinDisplay");
+  backing(coin_box, "Backing", kTopLeft, {255.f, kTopRow}, {250.f, 64.f});
   make_image(coin_box, "Icon", kGold, kTopLeft, {160.f, kTopRow}, {56.f, 56.f}, "coin");
   engine::Text& coin_text =
       make_text(coin_box, "CoinsText", "0", kTopLeft, {290.f, kTopRow}, {180.f, 56.f}, 34.f);
@@ -147,6 +161,7 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
       parts.played_level ? parts.played_level->get_component<TrackRoute>() : nullptr;
   const bool timeout = parts.timeout_level || (route && route->timeout);
   GameObject& level_time_box = make_group(canvas, "LevelTime", timeout);
+  backing(level_time_box, "Backing", kTopRight, {-120.f, kTopRow}, {170.f, 64.f});
   engine::Text& level_time = make_text(level_time_box, "levelTime", "120", kTopRight,
                                        {-120.f, kTopRow}, {180.f, 60.f}, 44.f);
   if (timeout) {
@@ -160,6 +175,50 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
       clock.TimerText = *text;
     }
   }
+  // --- the driving read-outs: speed, route progress, checkpoints, this run's coins -----------
+  GameObject& gauges_box = make_group(canvas, "Gauges");
+  auto& gauges = gauges_box.add_component<HudGauges>();
+  for (GameObject* car : parts.cars) gauges.cars.emplace_back(car);
+  gauges.level = parts.played_level;
+  // Speed: bottom middle, between the steering and the pedal buttons.
+  GameObject& speed_box = make_group(gauges_box, "Speedometer");
+  backing(speed_box, "Backing", kBottom, {0.f, 62.f}, {200.f, 96.f});
+  engine::Text& speed_text =
+      make_text(speed_box, "Speed", "0", kBottom, {-22.f, 74.f}, {120.f, 60.f}, 50.f);
+  speed_text.bold = true;
+  speed_text.align = engine::TextAlign::Right;
+  make_text(speed_box, "Unit", "km/h", kBottom, {58.f, 66.f}, {70.f, 36.f}, 22.f);
+  gauges.speedText = speed_text;
+  gauges.speedFill =
+      bar(speed_box, "SpeedBar", {0.3f, 0.9f, 1.f, 1.f}, kBottom, {0.f, 32.f}, {170.f, 12.f});
+  // Progress: under the clocks in the top middle, with the metres still to drive.
+  GameObject& progress_box = make_group(gauges_box, "Progress");
+  backing(progress_box, "Backing", kTop, {0.f, kTopRow - 60.f}, {300.f, 44.f});
+  gauges.progressFill = bar(progress_box, "ProgressBar", {0.35f, 1.f, 0.45f, 1.f}, kTop,
+                            {-45.f, kTopRow - 60.f}, {180.f, 14.f});
+  engine::Text& to_go =
+      make_text(progress_box, "ToGo", "", kTop, {95.f, kTopRow - 60.f}, {100.f, 40.f}, 22.f);
+  to_go.align = engine::TextAlign::Left;
+  gauges.progressText = to_go;
+  gauges.progressBox = progress_box;
+  // Checkpoints passed and coins of this run: a second row under the balance.
+  GameObject& checkpoint_box = make_group(gauges_box, "Checkpoints");
+  backing(checkpoint_box, "Backing", kTopLeft, {100.f, kTopRow - 68.f}, {130.f, 48.f});
+  make_image(checkpoint_box, "Flag", {0.2f, 0.8f, 1.f, 1.f}, kTopLeft, {60.f, kTopRow - 68.f},
+             {30.f, 30.f}, "check")
+      .raycast_target = false;
+  engine::Text& cp_text =
+      make_text(checkpoint_box, "Count", "", kTopLeft, {120.f, kTopRow - 68.f}, {80.f, 40.f}, 26.f);
+  gauges.checkpointText = cp_text;
+  gauges.checkpointBox = checkpoint_box;
+  GameObject& run_box = make_group(gauges_box, "RunCoins");
+  backing(run_box, "Backing", kTopLeft, {235.f, kTopRow - 68.f}, {120.f, 48.f});
+  make_image(run_box, "Icon", kGold, kTopLeft, {198.f, kTopRow - 68.f}, {30.f, 30.f}, "coin")
+      .raycast_target = false;
+  engine::Text& run_text =
+      make_text(run_box, "Count", "+0", kTopLeft, {252.f, kTopRow - 68.f}, {80.f, 40.f}, 26.f);
+  gauges.runCoinsText = run_text;
+
   // The scene's camera switch stands below the time-out clock's corner.
   if (GameObject* cam_change = canvas.find_child("btn_CamChange"))
     box_rect(*cam_change, kTopRight, {-80.f, kTopRow - 100.f}, {110.f, 80.f});
@@ -336,7 +395,7 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   viewer.viewCar = view_car;
   viewer.mainCamera = parts.main_camera;
   for (GameObject* o : {&buttons, canvas.find_child("btn_Pause"), &coin_box, &level_time_box,
-                        parts.timer_text, canvas.find_child("btn_CamChange")})
+                        &gauges_box, parts.timer_text, canvas.find_child("btn_CamChange")})
     if (o) viewer.hideWhileWatching.emplace_back(o);
   GameObject& controls = make_group(canvas, "ReplayControls", false);
   make_text(controls, "Title", "REPLAY", kTopLeft, {130.f, -50.f}, {220.f, 60.f}, 40.f);
@@ -358,6 +417,11 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
               kBottomLeft, {130.f, 60.f}, {200.f, 64.f});
   viewer.controls = controls;
 
+  // The effects' particles: a fixed set made now and reused for every effect of the level.
+  const fx::EffectPools pools = fx::make_effect_pools(eng);
+  if (GameObject* fireworks = eng.find_with_tag("fireworks"))
+    fx::add_celebration(*fireworks, recorder.cars, *pools.celebration);
+
   GameObject* arrow1 = parts.played_level ? parts.played_level->find_child("arrow1") : nullptr;
   GameObject* arrow2 = parts.played_level ? parts.played_level->find_child("arrow2") : nullptr;
   for (GameObject* car : parts.cars) {
@@ -367,8 +431,12 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
     ps.Cam = finish_cam;
     ps.mainCam = parts.main_camera;
     ps.FireSound = finish_sound;
-    ps.myExplosion = effect(eng, *car, "Explosion", {1.f, 0.4f, 0.05f, 1.f}, {3.f, 2.f, 4.f});
-    ps.myParticals = effect(eng, *car, "Particles", {0.3f, 0.3f, 0.3f, 1.f}, {2.f, 3.f, 3.f});
+    // The crash throws particles from the shared pools: the car stays in view through it.
+    const fx::CrashEffects crash = fx::add_crash_effects(eng, *car, pools);
+    ps.myExplosion = crash.blast;
+    ps.myParticals = crash.smoke;
+    ps.coinSparkles = pools.sparkle;
+    fx::add_car_marks(eng, *car);
     ps.explosionSound = sound(*car, "explosion");
     ps.coinSound = sound(*car, "coin");
     ps.arrow1 = arrow1;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "game/fx/effects_setup.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
 #include "game/track/box_kit.h"
@@ -147,11 +148,8 @@ Built build(engine::GameObject& root, const Track& track) {
     }();
     switch (it.type) {
       case ItemType::Coin: {
-        engine::GameObject& c = game::kit::make_box(
-            eng, &coins, "Coin" + std::to_string(++coin_no), at + glm::vec3(0.f, 1.2f, 0.f),
-            {1.2f, 1.2f, 0.3f}, m.coin, game::kit::BoxKind::Trigger);
-        c.transform().set_local_rotation(yaw_pitch(yaw, 0.f));
-        c.set_tag("coin");
+        fx::make_coin(eng, &coins, "Coin" + std::to_string(++coin_no),
+                      at + glm::vec3(0.f, 1.2f, 0.f), yaw_pitch(yaw, 0.f));
         break;
       }
       case ItemType::Checkpoint: {
@@ -168,11 +166,8 @@ Built build(engine::GameObject& root, const Track& track) {
         gate(eng, root, "Half", "half", at, yaw, width + 2.f);
         break;
       case ItemType::Fire: {
-        engine::GameObject& f = game::kit::make_box(
-            eng, &hazards, "Fire" + std::to_string(++fire_no), at + glm::vec3(0.f, 1.f, 0.f),
-            {2.f, 2.f, 2.f}, m.fire, game::kit::BoxKind::Trigger);
-        f.transform().set_local_rotation(yaw_pitch(yaw, 0.f));
-        f.set_tag("fire");
+        fx::make_fire(eng, &hazards, "Fire" + std::to_string(++fire_no),
+                      at + glm::vec3(0.f, 1.f, 0.f), yaw_pitch(yaw, 0.f));
         break;
       }
       case ItemType::Arrow1:

@@ -1,0 +1,76 @@
+#include "game/fx/CarShadow.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+
+namespace fx {
+
+namespace {
+
+bool part_of(const engine::GameObject* o, const engine::GameObject* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+
+}  // namespace
+
+void CarShadow::Start() {
+  if (auto* light = engine().find_object_of_type<engine::Light>();
+      light && light->type == engine::Light::Type::Directional) {
+    // A directional light shines along its object's forward axis.
+    const glm::vec3 d = light->transform().rotation() * glm::vec3(0.f, 0.f, 1.f);
+    if (d.y < -0.2f) light_direction = glm::normalize(d);
+  }
+  if (engine::GameObject* p = patch.get())
+    if (auto* r = p->get_component<engine::MeshRenderer>()) material_ = &r->material();
+}
+
+void CarShadow::OnDisable() {
+  on_ground_ = false;
+  if (engine::GameObject* p = patch.get()) p->set_active(false);
+}
+
+void CarShadow::LateUpdate() {
+  engine::GameObject* p = patch.get();
+  if (!p) return;
+  glm::vec3 from = transform().position();
+  engine::RaycastHit hit;
+  on_ground_ = false;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!engine().physics().raycast(from, {0.f, -1.f, 0.f}, reach, hit)) break;
+    if (!hit.collider || !part_of(&hit.collider->game_object(), &game_object())) {
+      on_ground_ = true;
+      break;
+    }
+    from = hit.point + glm::vec3(0.f, -0.01f, 0.f);
+  }
+  if (!on_ground_) {
+    p->set_active(false);
+    return;
+  }
+  const float height = std::max(0.f, transform().position().y - hit.point.y);
+  // The shadow of a raised car falls where the sun's ray through it meets the ground.
+  const glm::vec3 shift =
+      glm::vec3(light_direction.x, 0.f, light_direction.z) * (height / -light_direction.y);
+  const glm::vec3 up = glm::normalize(hit.normal);
+  glm::vec3 fwd = transform().rotation() * glm::vec3(0.f, 0.f, 1.f);
+  fwd -= up * glm::dot(fwd, up);
+  fwd = glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : glm::vec3(0.f, 0.f, 1.f);
+  const glm::vec3 right = glm::cross(up, fwd);
+  engine::Transform& t = p->transform();
+  t.set_position(hit.point + shift + up * 0.04f);
+  t.set_rotation(glm::quat_cast(glm::mat3(right, up, fwd)));
+  const float spread = 1.f + height * 0.04f;
+  t.set_local_scale({size.x * spread, 1.f, size.y * spread});
+  if (material_) {
+    const float fade = std::clamp(1.f - height / reach, 0.f, 1.f);
+    material_->set_color({0.f, 0.f, 0.f, alpha * fade});
+  }
+  p->set_active(true);
+}
+
+}  // namespace fx

@@ -1,0 +1,33 @@
+// Keeps a fire hazard burning: its flame shapes stretch and sway out of step with each other,
+// and its smoke puffs rise, swell and fade in a loop, each puff a fixed part of the cycle behind
+// the one before. No particles are made or freed: the same few shapes are moved every frame.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/behaviour.h"
+
+namespace fx {
+
+class FireFlicker final : public engine::Behaviour {
+ public:
+  std::vector<engine::Handle<engine::GameObject>> flames;
+  std::vector<engine::Handle<engine::GameObject>> puffs;
+  float flame_height = 2.2f;
+  float smoke_height = 5.f;   ///< how high a puff rises before it has faded
+  float smoke_period = 2.4f;  ///< seconds a puff takes to rise
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  struct Base {
+    glm::vec3 position{0.f};
+    glm::vec3 scale{1.f};
+  };
+  std::vector<Base> flame_base_;
+  float clock_ = 0.f;
+};
+
+}  // namespace fx

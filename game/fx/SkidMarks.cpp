@@ -1,0 +1,128 @@
+#include "game/fx/SkidMarks.h"
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/quaternion.hpp>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "vehicle/vehicle.h"
+
+namespace fx {
+
+namespace {
+
+// True if `o` is `root` or below it (the car's own colliders are not the road).
+bool part_of(const engine::GameObject* o, const engine::GameObject* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+
+}  // namespace
+
+void SkidMarks::fill(engine::GameObject& holder, int capacity,
+                     std::shared_ptr<engine::Material> material) {
+  strips_.reserve(static_cast<std::size_t>(capacity));
+  for (int i = 0; i < capacity; ++i) {
+    engine::GameObject& go = engine().create_object("Skid", &holder);
+    auto& r = go.add_component<engine::MeshRenderer>();
+    r.mesh = engine::plane_mesh();
+    r.shared_materials.push_back(material);
+    r.cast_shadows = false;
+    go.set_active(false);
+    strips_.emplace_back(go);
+  }
+}
+
+int SkidMarks::shown() const {
+  int n = 0;
+  for (const auto& h : strips_)
+    if (const engine::GameObject* s = h.get(); s && s->active_self()) ++n;
+  return n;
+}
+
+void SkidMarks::clear() {
+  for (auto& h : strips_)
+    if (engine::GameObject* s = h.get()) s->set_active(false);
+  trail_ = {};
+}
+
+void SkidMarks::OnDisable() { trail_ = {}; }
+
+bool SkidMarks::sliding() const {
+  const auto* body = game_object().get_component<engine::RigidBody>();
+  if (!body || body->is_kinematic()) return false;
+  const glm::vec3 v = body->velocity();
+  const glm::vec3 fwd = transform().rotation() * glm::vec3(0.f, 0.f, 1.f);
+  const float along = glm::dot(v, fwd);
+  const glm::vec3 up = transform().rotation() * glm::vec3(0.f, 1.f, 0.f);
+  const glm::vec3 side = v - fwd * along - up * glm::dot(v, up);
+  if (glm::length(side) > slide_speed) return true;
+  const auto* car = game_object().get_component<vehicle::CarController>();
+  return car && car->applied_input().brake > 0.5f && std::abs(along) > brake_speed;
+}
+
+void SkidMarks::LateUpdate() {
+  marking_ = sliding();
+  const auto* car = game_object().get_component<vehicle::CarController>();
+  if (!marking_ || !car || strips_.empty()) {
+    trail_ = {};
+    return;
+  }
+  bool any = false;
+  for (int i = 0; i < 2; ++i) {
+    const engine::GameObject* wheel = car->wheels[std::size_t(2 + i)].get();
+    if (!wheel) continue;
+    // A ray down from the wheel's centre finds the road under its tyre (not the car itself).
+    glm::vec3 from = wheel->transform().position();
+    const float reach = car->wheel_radius + 0.5f;
+    engine::RaycastHit hit;
+    bool grounded = false;
+    for (int tries = 0; tries < 2; ++tries) {
+      if (!engine().physics().raycast(from, {0.f, -1.f, 0.f}, reach, hit)) break;
+      if (!hit.collider || !part_of(&hit.collider->game_object(), &game_object())) {
+        grounded = true;
+        break;
+      }
+      from = hit.point + glm::vec3(0.f, -0.01f, 0.f);
+    }
+    if (!grounded) {
+      trail_[std::size_t(i)] = false;
+      continue;
+    }
+    any = true;
+    const glm::vec3 p = hit.point + hit.normal * 0.03f;
+    if (!trail_[std::size_t(i)]) {
+      trail_[std::size_t(i)] = true;
+      last_[std::size_t(i)] = p;
+      continue;
+    }
+    if (glm::length(p - last_[std::size_t(i)]) < segment_length) continue;
+    lay(last_[std::size_t(i)], p, hit.normal);
+    last_[std::size_t(i)] = p;
+  }
+  marking_ = any;
+}
+
+void SkidMarks::lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal) {
+  engine::GameObject* s = strips_[next_].get();
+  next_ = (next_ + 1) % strips_.size();
+  if (!s) return;
+  const glm::vec3 d = to - from;
+  const float len = glm::length(d);
+  // The strip lies in the road's plane, its length along the wheel's path.
+  const glm::vec3 up = glm::normalize(normal);
+  glm::vec3 fwd = d - up * glm::dot(d, up);
+  fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : glm::vec3(0.f, 0.f, 1.f);
+  const glm::vec3 right = glm::cross(up, fwd);
+  const glm::quat q = glm::quat_cast(glm::mat3(right, up, fwd));
+  engine::Transform& t = s->transform();
+  t.set_local_position((from + to) * 0.5f);
+  t.set_local_rotation(q);
+  t.set_local_scale({width, 1.f, len + 0.05f});
+  s->set_active(true);
+  ++laid_;
+}
+
+}  // namespace fx

@@ -1,0 +1,54 @@
+// Dark strips laid on the road behind the rear wheels while the car slides sideways or brakes
+// hard. The strips are a fixed ring of quads made at level load: the oldest is reused for the
+// newest, so a long slide leaves at most `capacity` of them and allocates nothing.
+#pragma once
+
+#include <array>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/behaviour.h"
+
+namespace engine {
+class Engine;
+class Material;
+}  // namespace engine
+
+namespace fx {
+
+class SkidMarks final : public engine::Behaviour {
+ public:
+  float slide_speed = 3.f;      ///< sideways m/s from which the tyres leave marks
+  float brake_speed = 6.f;      ///< forward m/s from which hard braking leaves marks
+  float segment_length = 0.6f;  ///< a strip is laid every this many metres of wheel travel
+  float width = 0.32f;
+
+  /// Makes `capacity` hidden strips under `holder` (an unmoved object at the world origin).
+  void fill(engine::GameObject& holder, int capacity, std::shared_ptr<engine::Material> material);
+
+  /// True while the car leaves marks (this frame).
+  bool marking() const { return marking_; }
+  /// Strips laid since the level started, and strips on the road now.
+  int laid() const { return laid_; }
+  int shown() const;
+  int capacity() const { return static_cast<int>(strips_.size()); }
+  /// Hides every strip (a restart from a checkpoint keeps the road clean).
+  void clear();
+
+  void LateUpdate() override;
+  void OnDisable() override;
+
+ private:
+  bool sliding() const;
+  void lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal);
+
+  std::vector<engine::Handle<engine::GameObject>> strips_;
+  std::size_t next_ = 0;
+  int laid_ = 0;
+  bool marking_ = false;
+  std::array<glm::vec3, 2> last_{};  ///< where each rear wheel's current trail ends
+  std::array<bool, 2> trail_{};      ///< that wheel's trail is running
+};
+
+}  // namespace fx

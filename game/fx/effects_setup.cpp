@@ -1,0 +1,218 @@
+#include "game/fx/effects_setup.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "game/fx/CarShadow.h"
+#include "game/fx/Explosion.h"
+#include "game/fx/FireFlicker.h"
+#include "game/fx/Firework.h"
+#include "game/fx/ParticlePool.h"
+#include "game/fx/SkidMarks.h"
+#include "game/level/RotateCheckpoint.h"
+
+namespace fx {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+std::shared_ptr<engine::Material> material(const char* name, const char* shader, glm::vec4 color) {
+  auto m = std::make_shared<engine::Material>(shader);
+  m->set_name(name);
+  m->set_color(color);
+  return m;
+}
+
+engine::GameObject& shape(engine::Engine& eng, engine::GameObject& parent, const char* name,
+                          std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> mat,
+                          glm::vec3 position, glm::vec3 scale) {
+  engine::GameObject& go = eng.create_object(name, &parent);
+  go.transform().set_local_position(position);
+  go.transform().set_local_scale(scale);
+  auto& r = go.add_component<engine::MeshRenderer>();
+  r.mesh = std::move(mesh);
+  r.shared_materials.push_back(std::move(mat));
+  r.cast_shadows = false;
+  return go;
+}
+
+// A low six-sided cone standing on the origin, one unit high: a flame tongue.
+std::shared_ptr<engine::Mesh> flame_mesh() {
+  static std::shared_ptr<engine::Mesh> cached = [] {
+    engine::Mesh m;
+    m.name = "Flame";
+    constexpr int kSides = 6;
+    for (int i = 0; i <= kSides; ++i) {
+      const float a = static_cast<float>(i) / kSides * 2.f * kPi;
+      const glm::vec3 n(std::cos(a), 0.45f, std::sin(a));
+      m.positions.push_back({std::cos(a) * 0.5f, 0.f, std::sin(a) * 0.5f});
+      m.normals.push_back(glm::normalize(n));
+      m.uvs.push_back({static_cast<float>(i) / kSides, 0.f});
+      m.positions.push_back({0.f, 1.f, 0.f});
+      m.normals.push_back(glm::normalize(n));
+      m.uvs.push_back({static_cast<float>(i) / kSides, 1.f});
+    }
+    for (int i = 0; i < kSides; ++i) {
+      const auto b = static_cast<std::uint32_t>(2 * i);
+      m.indices.insert(m.indices.end(), {b, b + 1, b + 2});
+    }
+    return engine::make_mesh(std::move(m));
+  }();
+  return cached;
+}
+
+engine::GameObject& trigger(engine::Engine& eng, engine::GameObject* parent, std::string name,
+                            glm::vec3 position, glm::quat rotation, glm::vec3 size,
+                            const char* tag) {
+  engine::GameObject& go = eng.create_object(std::move(name), parent);
+  go.transform().set_local_position(position);
+  go.transform().set_local_rotation(rotation);
+  auto& box = go.add_component<engine::BoxCollider>();
+  box.size = size;
+  box.is_trigger = true;
+  go.set_tag(tag);
+  return go;
+}
+
+}  // namespace
+
+engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, std::string name,
+                              glm::vec3 position, glm::quat rotation) {
+  const auto gold = material("CoinGold", "Standard", {1.f, 0.78f, 0.12f, 1.f});
+  const auto face = material("CoinFace", "Unlit", {1.f, 0.9f, 0.35f, 1.f});
+  engine::GameObject& coin =
+      trigger(eng, parent, std::move(name), position, rotation, {1.2f, 1.2f, 0.3f}, "coin");
+  engine::GameObject& spin = eng.create_object("Spin", &coin);
+  spin.add_component<RotateCheckpoint>().rotateY = true;
+  spin.get_component<RotateCheckpoint>()->rotateSpeed = 3.f;
+  // The disc stands on its edge: a flat cylinder turned so that its faces look along the road.
+  engine::GameObject& disc = shape(eng, spin, "Disc", engine::cylinder_mesh(16), gold,
+                                   {0.f, 0.f, 0.f}, {1.1f, 0.16f, 1.1f});
+  disc.transform().set_local_euler_angles({90.f, 0.f, 0.f});
+  // A brighter inset on each face reads as an embossed coin from afar.
+  shape(eng, disc, "Face", engine::cylinder_mesh(12), face, {0.f, 0.f, 0.f}, {0.7f, 1.15f, 0.7f});
+  return coin;
+}
+
+engine::GameObject& make_fire(engine::Engine& eng, engine::GameObject* parent, std::string name,
+                              glm::vec3 position, glm::quat rotation) {
+  const auto outer = material("FlameOuter", "Unlit", {1.f, 0.35f, 0.04f, 0.9f});
+  const auto inner = material("FlameInner", "Unlit", {1.f, 0.85f, 0.25f, 0.95f});
+  const auto embers = material("Embers", "Standard", {0.18f, 0.08f, 0.05f, 1.f});
+  const auto smoke = material("Smoke", "Unlit", {0.32f, 0.31f, 0.3f, 0.5f});
+  // The trigger stands on the road like the hazard box it replaces: its centre 1 m up.
+  engine::GameObject& fire =
+      trigger(eng, parent, std::move(name), position, rotation, {2.f, 2.f, 2.f}, "fire");
+  auto& flicker = fire.add_component<FireFlicker>();
+  shape(eng, fire, "Embers", engine::cylinder_mesh(8), embers, {0.f, -0.95f, 0.f},
+        {2.2f, 0.12f, 2.2f});
+  struct Tongue {
+    glm::vec3 at;
+    glm::vec3 size;
+    bool hot;
+  };
+  const Tongue tongues[] = {{{0.f, -1.f, 0.f}, {1.7f, 2.4f, 1.7f}, false},
+                            {{-0.55f, -1.f, 0.35f}, {0.9f, 1.6f, 0.9f}, false},
+                            {{0.5f, -1.f, -0.3f}, {1.f, 1.8f, 1.f}, false},
+                            {{0.05f, -1.f, 0.05f}, {0.9f, 1.5f, 0.9f}, true}};
+  for (const Tongue& t : tongues)
+    flicker.flames.emplace_back(
+        shape(eng, fire, "Flame", flame_mesh(), t.hot ? inner : outer, t.at, t.size));
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject& puff = shape(eng, fire, "Smoke", engine::sphere_mesh(5, 8), smoke,
+                                     {0.f, 1.f, 0.f}, glm::vec3(1.f));
+    puff.get_component<engine::MeshRenderer>()->material();  // each puff fades on its own copy
+    flicker.puffs.emplace_back(puff);
+  }
+  flicker.flame_height = 2.4f;
+  flicker.smoke_height = 5.f;
+  // The puffs rise from the flames' tips (the trigger's centre is 1 m above the road).
+  return fire;
+}
+
+EffectPools make_effect_pools(engine::Engine& eng) {
+  engine::GameObject& root = eng.create_object("Effects");
+  EffectPools p;
+  const auto ball = engine::sphere_mesh(6, 10);
+  p.fireball = &make_particle_pool(eng, &root, "Fireball", 12, "Unlit", ball);
+  p.debris = &make_particle_pool(eng, &root, "Debris", 56, "Unlit");
+  p.smoke = &make_particle_pool(eng, &root, "CrashSmoke", 24, "Unlit", ball);
+  p.sparkle = &make_particle_pool(eng, &root, "Sparkle", 48, "Unlit");
+  p.celebration = &make_particle_pool(eng, &root, "Celebration", 160, "Unlit");
+  return p;
+}
+
+CrashEffects add_crash_effects(engine::Engine& eng, engine::GameObject& car,
+                               const EffectPools& pools) {
+  CrashEffects out;
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject& go = eng.create_object(i == 0 ? "Explosion" : "Particles", &car);
+    go.transform().set_local_position({0.f, 1.f, 0.f});
+    auto& e = go.add_component<Explosion>();
+    e.style = i == 0 ? Explosion::Style::Blast : Explosion::Style::Smoke;
+    e.fireball = pools.fireball;
+    e.debris = pools.debris;
+    e.smoke = pools.smoke;
+    go.set_active(false);
+    (i == 0 ? out.blast : out.smoke) = &go;
+  }
+  return out;
+}
+
+void add_car_marks(engine::Engine& eng, engine::GameObject& car, int skid_capacity) {
+  const auto rubber = material("SkidMark", "Unlit", {0.05f, 0.05f, 0.05f, 0.6f});
+  const auto shade = material("CarShadow", "Unlit", {0.f, 0.f, 0.f, 0.5f});
+  engine::GameObject& holder = eng.create_object(car.name() + "Marks");
+  car.add_component<SkidMarks>().fill(holder, skid_capacity, rubber);
+  // An ellipse (a flattened disc) reads as a soft shadow better than a box would.
+  engine::GameObject& patch = shape(eng, holder, "Shadow", engine::cylinder_mesh(16), shade,
+                                    {0.f, 0.f, 0.f}, {1.f, 0.02f, 1.f});
+  patch.set_active(false);
+  car.add_component<CarShadow>().patch = patch;
+}
+
+void coin_sparkle(ParticlePool* pool, glm::vec3 position) {
+  if (!pool) return;
+  Burst b;
+  b.origin = position;
+  b.origin_jitter = 0.3f;
+  b.velocity = {0.f, 2.f, 0.f};
+  b.speed_jitter = 4.5f;
+  b.life = 0.45f;
+  b.life_jitter = 0.2f;
+  b.size_start = 0.22f;
+  b.size_end = 0.02f;
+  b.color_start = {1.f, 0.97f, 0.6f, 1.f};
+  b.color_end = {1.f, 0.8f, 0.2f, 0.f};
+  b.drag = 2.f;
+  b.spin = 720.f;
+  pool->emit(b, 12);
+}
+
+void add_celebration(engine::GameObject& fireworks,
+                     const std::vector<engine::Handle<engine::GameObject>>& cars,
+                     ParticlePool& pool) {
+  // Ahead of the stopping car and to both sides, high enough to stand against the sky.
+  const glm::vec3 offsets[] = {
+      {-6.f, 8.f, 14.f}, {6.f, 9.f, 18.f}, {-2.f, 11.f, 24.f}, {3.f, 6.f, 9.f}};
+  const glm::vec4 colors[] = {{1.f, 0.3f, 0.25f, 1.f},
+                              {0.3f, 0.8f, 1.f, 1.f},
+                              {1.f, 0.85f, 0.25f, 1.f},
+                              {0.5f, 1.f, 0.4f, 1.f}};
+  for (std::size_t i = 0; i < fireworks.child_count() && i < 4; ++i) {
+    engine::GameObject* launcher = fireworks.child(i);
+    if (auto* r = launcher->get_component<engine::MeshRenderer>()) r->set_enabled(false);
+    auto& f = launcher->add_component<Firework>();
+    f.cars = cars;
+    f.pool = pool;
+    f.offset = offsets[i];
+    f.color = colors[i];
+    f.delay = 0.3f * static_cast<float>(i);
+  }
+}
+
+}  // namespace fx

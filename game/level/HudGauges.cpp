@@ -1,0 +1,116 @@
+#include "game/level/HudGauges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "game/level/LevelSeletion.h"
+#include "game/track/track_route.h"
+#include "vehicle/vehicle.h"
+
+namespace {
+
+void collect_gates(engine::GameObject& o, std::vector<engine::GameObject*>& out) {
+  if (o.compare_tag("checkpoint")) out.push_back(&o);
+  for (const auto& ch : o.children()) collect_gates(*ch, out);
+}
+
+}  // namespace
+
+void HudGauges::Start() {
+  points_.clear();
+  stations_.clear();
+  gates_.clear();
+  total_ = station_ = furthest_ = 0.f;
+  placed_ = false;
+  engine::GameObject* lvl = level.get();
+  if (const TrackRoute* route = lvl ? lvl->get_component<TrackRoute>() : nullptr) {
+    for (const auto& rp : route->points) {
+      if (!points_.empty()) total_ += glm::length(rp.position - points_.back());
+      points_.push_back(rp.position);
+      stations_.push_back(total_);
+    }
+  }
+  if (lvl && points_.size() >= 2) {
+    std::vector<engine::GameObject*> found;
+    collect_gates(*lvl, found);
+    for (engine::GameObject* g : found)
+      gates_.push_back({engine::Handle<engine::GameObject>(*g),
+                        station_of(g->transform().position(), 0.f, total_ + 1.f)});
+  }
+  if (engine::GameObject* b = progressBox.get()) b->set_active(points_.size() >= 2);
+  if (engine::GameObject* b = checkpointBox.get()) b->set_active(!gates_.empty());
+}
+
+float HudGauges::station_of(glm::vec3 p, float from, float window) const {
+  float best = from, best_d2 = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+    if (stations_[i] > from + window) break;
+    if (stations_[i + 1] < from - window) continue;
+    const glm::vec3 a = points_[i], d = points_[i + 1] - a;
+    const float len2 = glm::dot(d, d);
+    const float t = len2 > 0.f ? std::clamp(glm::dot(p - a, d) / len2, 0.f, 1.f) : 0.f;
+    const glm::vec3 q = a + d * t;
+    const float d2 = glm::dot(p - q, p - q);
+    if (d2 < best_d2) {
+      best_d2 = d2;
+      best = stations_[i] + (stations_[i + 1] - stations_[i]) * t;
+    }
+  }
+  return best;
+}
+
+void HudGauges::fill(engine::UiRect* rect, float& full, float fraction) {
+  if (!rect) return;
+  if (full < 0.f) full = rect->offset_max.x - rect->offset_min.x;
+  rect->offset_max.x = rect->offset_min.x + full * std::clamp(fraction, 0.f, 1.f);
+}
+
+void HudGauges::Update() {
+  const engine::GameObject* car = nullptr;
+  for (const auto& h : cars)
+    if (const engine::GameObject* c = h.get(); c && c->active_in_hierarchy()) {
+      car = c;
+      break;
+    }
+  const auto* controller = car ? car->get_component<vehicle::CarController>() : nullptr;
+  speed_ = controller ? std::abs(controller->speed) : 0.f;
+  if (engine::Text* t = speedText.get()) t->set_int(std::lround(speed_));
+  fill(speedFill.get(), speed_full_,
+       controller && controller->maxspeed > 0.f ? speed_ / controller->maxspeed : 0.f);
+
+  if (car && points_.size() >= 2) {
+    // The first look places the car anywhere on the route (a continue starts at a checkpoint).
+    station_ = placed_ ? station_of(car->transform().position(), station_, 40.f)
+                       : station_of(car->transform().position(), 0.f, total_ + 1.f);
+    placed_ = true;
+    furthest_ = std::max(furthest_, station_);
+    fill(progressFill.get(), progress_full_, progress());
+    if (engine::Text* t = progressText.get()) {
+      std::snprintf(buf_, sizeof buf_, "%d m", static_cast<int>(std::lround(distance_to_finish())));
+      t->set_text(buf_);
+    }
+  }
+
+  // A gate counts once the car went through it (it switches itself off) or is past it on the
+  // route (a continue from a later checkpoint).
+  passed_ = 0;
+  for (const Gate& g : gates_) {
+    const engine::GameObject* o = g.object.get();
+    if ((o && !o->active_self()) || g.station <= furthest_) ++passed_;
+  }
+  if (engine::Text* t = checkpointText.get()) {
+    std::snprintf(buf_, sizeof buf_, "%d/%d", passed_, checkpoints_total());
+    t->set_text(buf_);
+  }
+
+  const LevelSeletion* sel = LevelSeletion::Instance.get();
+  coins_ = sel ? sel->LevelCoins : 0;
+  if (engine::Text* t = runCoinsText.get()) {
+    std::snprintf(buf_, sizeof buf_, "+%d", coins_);
+    t->set_text(buf_);
+  }
+}
