@@ -1,6 +1,11 @@
 // Lays out the engine's interface widgets for a window size and answers "what is under this
 // point". Pure CPU, rebuilt every frame into reused storage (no allocation in steady play).
 //
+// With the safe area on (the window's painter turns it on), widgets anchored to a point (not
+// stretched across their parent) keep inside it: on very wide screens a strip at each side
+// belongs to the camera cut-out and rounded corners of phones of that shape. Backdrops stretched
+// across the screen still cover all of it.
+//
 // Draw order is the tree order: canvases by ascending sort order, then each canvas depth-first,
 // a parent before its children, children in order. The topmost hit is the last raycast target
 // in that order that contains the point, skipping subtrees whose CanvasGroup does not block
@@ -34,6 +39,13 @@ class UiLayout {
   const std::vector<UiNode>& nodes() const { return nodes_; }
   /// Window pixels per reference pixel (the canvases scale with the window height).
   float scale() const { return scale_; }
+  /// The safe area of a window of `screen` pixels (window pixels, x, y, width, height).
+  static glm::vec4 safe_area(glm::ivec2 screen);
+  void set_use_safe_area(bool on) { use_safe_area_ = on; }
+  bool use_safe_area() const { return use_safe_area_; }
+  /// Reference pixels cut off each side of screens wider than kSafeAspect.
+  static constexpr float kSideInset = 48.f;
+  static constexpr float kSafeAspect = 2.f;
 
   /// The Button that a press at `point` (window pixels, y up) reaches, or nullptr; the topmost
   /// target wins, and a target without a Button above it in its parents blocks the press.
@@ -44,14 +56,15 @@ class UiLayout {
   const UiNode* node_of(const engine::GameObject* object) const;
 
  private:
-  void walk(engine::GameObject& obj, glm::vec4 parent_ref, float alpha, bool raycastable,
-            int depth);
+  void walk(engine::GameObject& obj, glm::vec4 parent_ref, glm::vec4 safe_ref, float alpha,
+            bool raycastable, int depth);
   const UiNode* topmost(glm::vec2 point) const;
 
   std::vector<engine::GameObject*> roots_;
   std::vector<engine::Canvas*> canvases_;
   std::vector<UiNode> nodes_;
   float scale_ = 1.f;
+  bool use_safe_area_ = false;
 };
 
 }  // namespace desktop

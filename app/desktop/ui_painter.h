@@ -47,7 +47,7 @@ class PaintLayer {
 
 class UiPainter final : public FrameOverlay {
  public:
-  explicit UiPainter(bool gles) : gles_(gles) {}
+  explicit UiPainter(bool gles) : gles_(gles) { layout_.set_use_safe_area(true); }
   ~UiPainter() override;
   /// Needs a current context. A missing font leaves text undrawn and is reported in
   /// `font_error` without failing.

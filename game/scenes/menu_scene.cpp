@@ -625,15 +625,17 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     *icon_fields[i] = b.game_object();
   }
 
-  // Over every panel: the coin balance and the notices.
+  // Over every panel: the coin balance and the notices. The balance row lies just under the
+  // banner strip (56 reference pixels at the top, as wide as a 4:3 window nearly) and above the
+  // sound button.
   GameObject& coin_bar = make_group(canvas, "CoinBar");
-  make_image(coin_bar, "CoinIcon", {1.f, 0.8f, 0.1f, 1.f}, kTopRight, {-260.f, -50.f}, {50.f, 50.f},
+  make_image(coin_bar, "CoinIcon", {1.f, 0.8f, 0.1f, 1.f}, kTopRight, {-180.f, -78.f}, {36.f, 36.f},
              "coin");
   menu.totalCoins =
-      make_text(coin_bar, "totalCoins", "0", kTopRight, {-150.f, -50.f}, {160.f, 60.f}, 40.f);
+      make_text(coin_bar, "totalCoins", "0", kTopRight, {-90.f, -78.f}, {140.f, 40.f}, 32.f);
   // Beside the balance: a video for 100 coins (the balance label reads the store every frame).
   engine::Button& counter_video = make_button(coin_bar, "coinCounterVideo", "+100", nullptr,
-                                              kTopRight, {-350.f, -50.f}, {110.f, 56.f});
+                                              kTopRight, {-255.f, -78.f}, {90.f, 40.f});
   if (auto* image = counter_video.game_object().get_component<engine::Image>())
     image->color = kRewardColor;
   auto& counter = counter_video.game_object().add_component<CoinCounterDisplayerRewardedVideo>();

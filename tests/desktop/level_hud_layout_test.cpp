@@ -1,6 +1,8 @@
 // The level interface laid out by the desktop front-end at several window sizes: nothing of the
-// driving view sits under the banner strip the overlay draws at the top, and a time-trial
-// medal is drawn over the complete panel, clear of the panel's own widgets.
+// driving view sits under the banner strip the overlay draws at the top, the HUD's read-outs
+// keep inside the safe area and clear of the driving buttons and of each other, a time-trial
+// medal is drawn over the complete panel, clear of the panel's own widgets, and the menu's coin
+// row keeps clear of the banner.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +107,82 @@ TEST_F(LevelHudLayoutTest, MedalIsDrawnOverTheCompletePanelAndClearOfItsWidgets)
         EXPECT_FALSE(overlap(m.rect, p.rect)) << m.object->name() << " covers " << p.object->name();
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The part of the driving view a node belongs to: a direct child of the level canvas, or for
+// the gauges and the driving buttons the group one level further down.
+const GameObject* part_of(const GameObject* o) {
+  std::vector<const GameObject*> chain;
+  for (; o; o = o->parent()) chain.push_back(o);
+  // chain: node ... canvas-child canvas
+  if (chain.size() < 2) return nullptr;
+  const GameObject* top = chain[chain.size() - 2];
+  if ((top->name() == "Gauges" || top->name() == "GamePlayButtons") && chain.size() >= 3)
+    return chain[chain.size() - 3];
+  return top;
+}
+
+TEST_F(LevelHudLayoutTest, ReadoutsKeepToTheSafeAreaAndClearOfTheButtons) {
+  play({"play", "select", "timermode"});
+  ASSERT_TRUE(shown("LevelCanvas/Gauges/Speedometer"));
+  ASSERT_TRUE(shown("LevelCanvas/Gauges/Progress"));
+  layout_.set_use_safe_area(true);  // as the window's painter lays it out
+  const GameObject* canvas = find("LevelCanvas");
+  // 4:3, 16:9 and 20:9.
+  for (glm::ivec2 screen : {glm::ivec2{960, 720}, glm::ivec2{1280, 720}, glm::ivec2{1600, 720}}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    layout_.build(eng(), screen);
+    const glm::vec4 safe = desktop::UiLayout::safe_area(screen);
+    if (screen.x == 1600) {
+      EXPECT_GT(safe.x, 0.f);  // a phone of that shape has cut-outs
+    }
+    std::vector<const desktop::UiNode*> parts;
+    for (const desktop::UiNode& n : layout_.nodes())
+      if (n.depth > 0 && under(n.object, canvas) && drawn(*n.object) && part_of(n.object))
+        parts.push_back(&n);
+    int gauges = 0;
+    for (const desktop::UiNode* n : parts) {
+      EXPECT_GE(n->rect.x, safe.x - 0.5f) << n->object->name();
+      EXPECT_LE(n->rect.x + n->rect.z, safe.x + safe.z + 0.5f) << n->object->name();
+      if (!under(n->object, find("LevelCanvas/Gauges"))) continue;
+      ++gauges;
+      for (const desktop::UiNode* m : parts) {
+        if (part_of(m->object) == part_of(n->object)) continue;
+        EXPECT_FALSE(overlap(n->rect, m->rect))
+            << n->object->name() << " of " << part_of(n->object)->name() << " covers "
+            << m->object->name() << " of " << part_of(m->object)->name();
+      }
+    }
+    EXPECT_GT(gauges, 8);
+  }
+}
+
+class MenuLayoutTest : public game_test::GameFixture {};
+
+TEST_F(MenuLayoutTest, CoinRowAndItsVideoButtonKeepClearOfTheBanner) {
+  launch();
+  frames(3);
+  desktop::UiLayout layout;
+  layout.set_use_safe_area(true);
+  for (glm::ivec2 screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    layout.build(eng(), screen);
+    const glm::vec4 banner = desktop::AdOverlay::banner_strip(screen, true);
+    int checked = 0;
+    for (const desktop::UiNode& n : layout.nodes()) {
+      bool in_bar = false;
+      for (const GameObject* o = n.object; o; o = o->parent()) in_bar |= o->name() == "CoinBar";
+      if (!in_bar || !drawn(*n.object)) continue;
+      ++checked;
+      EXPECT_FALSE(overlap(n.rect, banner)) << n.object->name();
+      EXPECT_LE(n.rect.x + n.rect.z, screen.x + 0.5f) << n.object->name();
+    }
+    EXPECT_GE(checked, 3);  // the icon, the balance and the "+100" button
   }
 }
 
