@@ -17,7 +17,7 @@ void Explosion::play() {
       b.life_jitter = 0.6f;
       b.size_start = 0.7f;
       b.size_end = 2.6f;
-      b.color_start = {0.22f, 0.22f, 0.24f, 0.7f};
+      b.color_start = {0.22f, 0.22f, 0.24f, 0.55f};
       b.color_end = {0.45f, 0.45f, 0.47f, 0.f};
       b.drag = 0.4f;
       s->emit(b, 10);
@@ -35,7 +35,7 @@ void Explosion::play() {
     b.life_jitter = 0.3f;
     b.size_start = 0.6f;
     b.size_end = 3.2f;
-    b.color_start = {1.f, 0.9f, 0.35f, 0.95f};
+    b.color_start = {1.f, 0.78f, 0.28f, 0.95f};
     b.color_end = {0.9f, 0.15f, 0.02f, 0.f};
     b.drag = 1.5f;
     f->emit(b, 6);

@@ -46,8 +46,8 @@ void FireFlicker::Update() {
         {drift, flame_height * 0.7f + phase * smoke_height, drift * 0.5f});
     p->transform().set_local_scale(glm::vec3(0.6f + phase * 1.8f));
     if (auto* r = p->get_component<engine::MeshRenderer>()) {
-      const float a = 0.55f * std::sin(phase * 3.14159265f);
-      r->material().set_color({0.32f, 0.31f, 0.3f, a});
+      const float a = 0.45f * std::sin(phase * 3.14159265f);
+      r->material().set_color({0.25f, 0.25f, 0.27f, a});
     }
   }
 }

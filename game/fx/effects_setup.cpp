@@ -100,28 +100,31 @@ engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, s
 
 engine::GameObject& make_fire(engine::Engine& eng, engine::GameObject* parent, std::string name,
                               glm::vec3 position, glm::quat rotation) {
-  const auto outer = material("FlameOuter", "Unlit", {1.f, 0.35f, 0.04f, 0.9f});
-  const auto inner = material("FlameInner", "Unlit", {1.f, 0.85f, 0.25f, 0.95f});
+  const auto deep = material("FlameDeep", "Unlit", {0.95f, 0.28f, 0.03f, 0.85f});
+  const auto outer = material("FlameOuter", "Unlit", {1.f, 0.55f, 0.08f, 0.9f});
+  const auto inner = material("FlameInner", "Unlit", {1.f, 0.92f, 0.4f, 0.95f});
   const auto embers = material("Embers", "Standard", {0.18f, 0.08f, 0.05f, 1.f});
-  const auto smoke = material("Smoke", "Unlit", {0.32f, 0.31f, 0.3f, 0.5f});
+  const auto smoke = material("Smoke", "Unlit", {0.25f, 0.25f, 0.27f, 0.4f});
   // The trigger stands on the road like the hazard box it replaces: its centre 1 m up.
   engine::GameObject& fire =
       trigger(eng, parent, std::move(name), position, rotation, {2.f, 2.f, 2.f}, "fire");
   auto& flicker = fire.add_component<FireFlicker>();
   shape(eng, fire, "Embers", engine::cylinder_mesh(8), embers, {0.f, -0.95f, 0.f},
         {2.2f, 0.12f, 2.2f});
+  // A deep red core, orange tongues around it and yellow ones licking up at its foot.
   struct Tongue {
     glm::vec3 at;
     glm::vec3 size;
-    bool hot;
+    const std::shared_ptr<engine::Material>* mat;
   };
-  const Tongue tongues[] = {{{0.f, -1.f, 0.f}, {1.7f, 2.4f, 1.7f}, false},
-                            {{-0.55f, -1.f, 0.35f}, {0.9f, 1.6f, 0.9f}, false},
-                            {{0.5f, -1.f, -0.3f}, {1.f, 1.8f, 1.f}, false},
-                            {{0.05f, -1.f, 0.05f}, {0.9f, 1.5f, 0.9f}, true}};
+  const Tongue tongues[] = {{{0.f, -1.f, 0.f}, {1.5f, 2.3f, 1.5f}, &deep},
+                            {{-0.6f, -1.f, 0.35f}, {0.9f, 1.7f, 0.9f}, &outer},
+                            {{0.55f, -1.f, -0.3f}, {1.f, 1.9f, 1.f}, &outer},
+                            {{0.2f, -1.f, 0.6f}, {0.8f, 1.5f, 0.8f}, &outer},
+                            {{0.3f, -1.f, -0.55f}, {0.6f, 1.3f, 0.6f}, &inner},
+                            {{-0.45f, -1.f, -0.4f}, {0.55f, 1.1f, 0.55f}, &inner}};
   for (const Tongue& t : tongues)
-    flicker.flames.emplace_back(
-        shape(eng, fire, "Flame", flame_mesh(), t.hot ? inner : outer, t.at, t.size));
+    flicker.flames.emplace_back(shape(eng, fire, "Flame", flame_mesh(), *t.mat, t.at, t.size));
   for (int i = 0; i < 4; ++i) {
     engine::GameObject& puff = shape(eng, fire, "Smoke", engine::sphere_mesh(5, 8), smoke,
                                      {0.f, 1.f, 0.f}, glm::vec3(1.f));
