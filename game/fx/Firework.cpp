@@ -45,8 +45,8 @@ void Firework::burst() {
   b.speed_jitter = 7.f;
   b.life = 1.3f;
   b.life_jitter = 0.4f;
-  b.size_start = 0.35f;
-  b.size_end = 0.1f;
+  b.size_start = 0.5f;
+  b.size_end = 0.12f;
   b.color_start = color;
   b.color_end = {color.r, color.g * 0.6f, color.b * 0.5f, 0.f};
   b.gravity = 2.5f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-void collect_gates(engine::GameObject& o, std::vector<engine::GameObject*>& out) {
-  if (o.compare_tag("checkpoint")) out.push_back(&o);
-  for (const auto& ch : o.children()) collect_gates(*ch, out);
+void collect_tagged(engine::GameObject& o, std::string_view tag,
+                    std::vector<engine::GameObject*>& out) {
+  if (o.compare_tag(tag)) out.push_back(&o);
+  for (const auto& ch : o.children()) collect_tagged(*ch, tag, out);
 }
 
 }  // namespace
@@ -36,10 +38,15 @@ void HudGauges::Start() {
   }
   if (lvl && points_.size() >= 2) {
     std::vector<engine::GameObject*> found;
-    collect_gates(*lvl, found);
+    collect_tagged(*lvl, "checkpoint", found);
     for (engine::GameObject* g : found)
       gates_.push_back({engine::Handle<engine::GameObject>(*g),
                         station_of(g->transform().position(), 0.f, total_ + 1.f)});
+    // The route runs on past the finish gate (where the car brakes): the distance is to the gate.
+    found.clear();
+    collect_tagged(*lvl, "complete", found);
+    if (!found.empty())
+      total_ = std::max(1.f, station_of(found.front()->transform().position(), 0.f, total_ + 1.f));
   }
   if (engine::GameObject* b = progressBox.get()) b->set_active(points_.size() >= 2);
   if (engine::GameObject* b = checkpointBox.get()) b->set_active(!gates_.empty());

@@ -4,6 +4,7 @@
 // (no allocation once their buffers have grown at the first frame).
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -31,8 +32,8 @@ class HudGauges final : public engine::Behaviour {
 
   // What the gauges show now.
   float speed_kmh() const { return speed_; }
-  float progress() const { return total_ > 0.f ? station_ / total_ : 0.f; }
-  float distance_to_finish() const { return total_ - station_; }
+  float progress() const { return total_ > 0.f ? std::min(1.f, station_ / total_) : 0.f; }
+  float distance_to_finish() const { return std::max(0.f, total_ - station_); }
   int checkpoints_passed() const { return passed_; }
   int checkpoints_total() const { return static_cast<int>(gates_.size()); }
   int run_coins() const { return coins_; }

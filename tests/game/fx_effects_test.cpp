@@ -8,6 +8,7 @@
 
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 #include "game/fx/CarShadow.h"
 #include "game/fx/Firework.h"
 #include "game/fx/ParticlePool.h"
@@ -181,6 +182,8 @@ TEST_F(EffectsTest, FinishFireworksBurstAroundTheCarNotAtTheWorldOrigin) {
     EXPECT_GE(ch->get_component<fx::Firework>()->bursts(), 1) << ch->name();
   }
   EXPECT_EQ(launchers, 4);
+  // Past the finish gate nothing is left to drive.
+  EXPECT_EQ(find("LevelCanvas/Gauges/Progress/ToGo")->get_component<engine::Text>()->text(), "0 m");
   EXPECT_GT(pool("Celebration").live(), 20);
   game::set_autopilot(eng(), false);
 }
