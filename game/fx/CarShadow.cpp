@@ -1,6 +1,7 @@
 #include "game/fx/CarShadow.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -27,6 +28,14 @@ void CarShadow::Start() {
   }
   if (engine::GameObject* p = patch.get())
     if (auto* r = p->get_component<engine::MeshRenderer>()) material_ = &r->material();
+  // Rays start just under the car's solid box, so the first one normally finds the ground.
+  std::vector<engine::BoxCollider*> boxes;
+  game_object().get_components(boxes);
+  for (const engine::BoxCollider* b : boxes)
+    if (!b->is_trigger) {
+      ray_start_ = b->center - glm::vec3(0.f, b->size.y * 0.5f + 0.02f, 0.f);
+      break;
+    }
 }
 
 void CarShadow::OnDisable() {
@@ -37,7 +46,7 @@ void CarShadow::OnDisable() {
 void CarShadow::LateUpdate() {
   engine::GameObject* p = patch.get();
   if (!p) return;
-  glm::vec3 from = transform().position();
+  glm::vec3 from = transform().position() + transform().rotation() * ray_start_;
   engine::RaycastHit hit;
   on_ground_ = false;
   for (int tries = 0; tries < 3; ++tries) {

@@ -32,6 +32,7 @@ class CarShadow final : public engine::Behaviour {
  private:
   bool on_ground_ = false;
   engine::Material* material_ = nullptr;
+  glm::vec3 ray_start_{0.f};  ///< where the rays start, in the car's frame
 };
 
 }  // namespace fx

@@ -21,31 +21,28 @@ bool part_of(const engine::GameObject* o, const engine::GameObject* root) {
 
 }  // namespace
 
-void SkidMarks::fill(engine::GameObject& holder, int capacity,
-                     std::shared_ptr<engine::Material> material) {
-  strips_.reserve(static_cast<std::size_t>(capacity));
+std::vector<engine::Handle<engine::GameObject>> make_skid_strips(
+    engine::Engine& eng, engine::GameObject& holder, int capacity,
+    std::shared_ptr<engine::Material> material) {
+  std::vector<engine::Handle<engine::GameObject>> out;
+  out.reserve(static_cast<std::size_t>(capacity));
   for (int i = 0; i < capacity; ++i) {
-    engine::GameObject& go = engine().create_object("Skid", &holder);
+    engine::GameObject& go = eng.create_object("Skid", &holder);
     auto& r = go.add_component<engine::MeshRenderer>();
     r.mesh = engine::plane_mesh();
     r.shared_materials.push_back(material);
     r.cast_shadows = false;
     go.set_active(false);
-    strips_.emplace_back(go);
+    out.emplace_back(go);
   }
+  return out;
 }
 
 int SkidMarks::shown() const {
   int n = 0;
-  for (const auto& h : strips_)
+  for (const auto& h : strips)
     if (const engine::GameObject* s = h.get(); s && s->active_self()) ++n;
   return n;
-}
-
-void SkidMarks::clear() {
-  for (auto& h : strips_)
-    if (engine::GameObject* s = h.get()) s->set_active(false);
-  trail_ = {};
 }
 
 void SkidMarks::OnDisable() { trail_ = {}; }
@@ -66,7 +63,7 @@ bool SkidMarks::sliding() const {
 void SkidMarks::LateUpdate() {
   marking_ = sliding();
   const auto* car = game_object().get_component<vehicle::CarController>();
-  if (!marking_ || !car || strips_.empty()) {
+  if (!marking_ || !car || strips.empty()) {
     trail_ = {};
     return;
   }
@@ -106,8 +103,8 @@ void SkidMarks::LateUpdate() {
 }
 
 void SkidMarks::lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal) {
-  engine::GameObject* s = strips_[next_].get();
-  next_ = (next_ + 1) % strips_.size();
+  engine::GameObject* s = strips[next_].get();
+  next_ = (next_ + 1) % strips.size();
   if (!s) return;
   const glm::vec3 d = to - from;
   const float len = glm::length(d);

@@ -24,17 +24,16 @@ class SkidMarks final : public engine::Behaviour {
   float segment_length = 0.6f;  ///< a strip is laid every this many metres of wheel travel
   float width = 0.32f;
 
-  /// Makes `capacity` hidden strips under `holder` (an unmoved object at the world origin).
-  void fill(engine::GameObject& holder, int capacity, std::shared_ptr<engine::Material> material);
+  /// The hidden strips this car lays (under an unmoved object at the world origin). Only one car
+  /// drives at a time, so the level's cars share one ring (make_skid_strips).
+  std::vector<engine::Handle<engine::GameObject>> strips;
 
   /// True while the car leaves marks (this frame).
   bool marking() const { return marking_; }
   /// Strips laid since the level started, and strips on the road now.
   int laid() const { return laid_; }
   int shown() const;
-  int capacity() const { return static_cast<int>(strips_.size()); }
-  /// Hides every strip (a restart from a checkpoint keeps the road clean).
-  void clear();
+  int capacity() const { return static_cast<int>(strips.size()); }
 
   void LateUpdate() override;
   void OnDisable() override;
@@ -43,7 +42,6 @@ class SkidMarks final : public engine::Behaviour {
   bool sliding() const;
   void lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal);
 
-  std::vector<engine::Handle<engine::GameObject>> strips_;
   std::size_t next_ = 0;
   int laid_ = 0;
   bool marking_ = false;
@@ -51,4 +49,11 @@ class SkidMarks final : public engine::Behaviour {
   std::array<bool, 2> trail_{};      ///< that wheel's trail is running
 };
 
+}  // namespace fx
+
+namespace fx {
+/// `capacity` hidden strips drawn with `material` under `holder`, for SkidMarks::strips.
+std::vector<engine::Handle<engine::GameObject>> make_skid_strips(
+    engine::Engine& engine, engine::GameObject& holder, int capacity,
+    std::shared_ptr<engine::Material> material);
 }  // namespace fx

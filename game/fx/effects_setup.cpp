@@ -87,8 +87,9 @@ engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, s
   engine::GameObject& coin =
       trigger(eng, parent, std::move(name), position, rotation, {1.2f, 1.2f, 0.3f}, "coin");
   engine::GameObject& spin = eng.create_object("Spin", &coin);
-  spin.add_component<RotateCheckpoint>().rotateY = true;
-  spin.get_component<RotateCheckpoint>()->rotateSpeed = 3.f;
+  auto& spinner = spin.add_component<RotateCheckpoint>();
+  spinner.rotateY = true;
+  spinner.rotateSpeed = 3.f;
   // The disc stands on its edge: a flat cylinder turned so that its faces look along the road.
   engine::GameObject& disc = shape(eng, spin, "Disc", engine::cylinder_mesh(16), gold,
                                    {0.f, 0.f, 0.f}, {1.1f, 0.16f, 1.1f});
@@ -131,9 +132,9 @@ engine::GameObject& make_fire(engine::Engine& eng, engine::GameObject* parent, s
     puff.get_component<engine::MeshRenderer>()->material();  // each puff fades on its own copy
     flicker.puffs.emplace_back(puff);
   }
+  // The puffs start near the flames' tips (the trigger's centre is 1 m above the road).
   flicker.flame_height = 2.4f;
   flicker.smoke_height = 5.f;
-  // The puffs rise from the flames' tips (the trigger's centre is 1 m above the road).
   return fire;
 }
 
@@ -142,10 +143,10 @@ EffectPools make_effect_pools(engine::Engine& eng) {
   EffectPools p;
   const auto ball = engine::sphere_mesh(6, 10);
   p.fireball = &make_particle_pool(eng, &root, "Fireball", 12, "Unlit", ball);
-  p.debris = &make_particle_pool(eng, &root, "Debris", 56, "Unlit");
+  p.debris = &make_particle_pool(eng, &root, "Debris", 40, "Unlit");
   p.smoke = &make_particle_pool(eng, &root, "CrashSmoke", 24, "Unlit", ball);
   p.sparkle = &make_particle_pool(eng, &root, "Sparkle", 48, "Unlit");
-  p.celebration = &make_particle_pool(eng, &root, "Celebration", 160, "Unlit");
+  p.celebration = &make_particle_pool(eng, &root, "Celebration", 112, "Unlit");
   return p;
 }
 
@@ -166,16 +167,23 @@ CrashEffects add_crash_effects(engine::Engine& eng, engine::GameObject& car,
   return out;
 }
 
-void add_car_marks(engine::Engine& eng, engine::GameObject& car, int skid_capacity) {
+void add_car_marks(engine::Engine& eng, const std::vector<engine::GameObject*>& cars,
+                   int skid_capacity) {
   const auto rubber = material("SkidMark", "Unlit", {0.05f, 0.05f, 0.05f, 0.6f});
   const auto shade = material("CarShadow", "Unlit", {0.f, 0.f, 0.f, 0.5f});
-  engine::GameObject& holder = eng.create_object(car.name() + "Marks");
-  car.add_component<SkidMarks>().fill(holder, skid_capacity, rubber);
-  // An ellipse (a flattened disc) reads as a soft shadow better than a box would.
-  engine::GameObject& patch = shape(eng, holder, "Shadow", engine::cylinder_mesh(16), shade,
-                                    {0.f, 0.f, 0.f}, {1.f, 0.02f, 1.f});
-  patch.set_active(false);
-  car.add_component<CarShadow>().patch = patch;
+  engine::GameObject& holder = eng.create_object("CarMarks");
+  engine::GameObject& skids = eng.create_object("SkidMarks", &holder);
+  // One car drives at a time: the cars share the ring of strips.
+  const auto strips = make_skid_strips(eng, skids, skid_capacity, rubber);
+  for (engine::GameObject* car : cars) {
+    car->add_component<SkidMarks>().strips = strips;
+    // An ellipse (a flattened disc) reads as a soft shadow better than a box would.
+    engine::GameObject& patch =
+        shape(eng, holder, (car->name() + "Shadow").c_str(), engine::cylinder_mesh(16), shade,
+              {0.f, 0.f, 0.f}, {1.f, 0.02f, 1.f});
+    patch.set_active(false);
+    car->add_component<CarShadow>().patch = patch;
+  }
 }
 
 void coin_sparkle(ParticlePool* pool, glm::vec3 position) {

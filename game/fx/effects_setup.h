@@ -46,8 +46,10 @@ struct CrashEffects {
 CrashEffects add_crash_effects(engine::Engine& engine, engine::GameObject& car,
                                const EffectPools& pools);
 
-/// Skid marks and the ground shadow of a car (their quads live under "Effects").
-void add_car_marks(engine::Engine& engine, engine::GameObject& car, int skid_capacity = 48);
+/// Skid marks and the ground shadow of the cars (their quads live under "CarMarks": the cars
+/// share one ring of `skid_capacity` strips, each has its own shadow).
+void add_car_marks(engine::Engine& engine, const std::vector<engine::GameObject*>& cars,
+                   int skid_capacity = 48);
 
 /// The pick-up sparkle of a coin at `position`.
 void coin_sparkle(ParticlePool* pool, glm::vec3 position);

@@ -422,6 +422,8 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   if (GameObject* fireworks = eng.find_with_tag("fireworks"))
     fx::add_celebration(*fireworks, recorder.cars, *pools.celebration);
 
+  fx::add_car_marks(eng, parts.cars);
+
   GameObject* arrow1 = parts.played_level ? parts.played_level->find_child("arrow1") : nullptr;
   GameObject* arrow2 = parts.played_level ? parts.played_level->find_child("arrow2") : nullptr;
   for (GameObject* car : parts.cars) {
@@ -436,7 +438,6 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
     ps.myExplosion = crash.blast;
     ps.myParticals = crash.smoke;
     ps.coinSparkles = pools.sparkle;
-    fx::add_car_marks(eng, *car);
     ps.explosionSound = sound(*car, "explosion");
     ps.coinSound = sound(*car, "coin");
     ps.arrow1 = arrow1;

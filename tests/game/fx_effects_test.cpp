@@ -135,8 +135,8 @@ TEST_F(EffectsTest, SlidingLeavesMarksOnTheRoadAndTheirNumberIsBounded) {
   }
   EXPECT_GT(marking_frames, 10);
   EXPECT_GT(marks->shown(), 0);
-  for (const auto& ch : find(c->name() + "Marks")->children()) {
-    if (ch->name() != "Skid" || !ch->active_self()) continue;
+  for (const auto& ch : find("CarMarks/SkidMarks")->children()) {
+    if (!ch->active_self()) continue;
     EXPECT_NEAR(ch->transform().position().y, c->transform().position().y, 1.5f);
   }
   // A long slide, to and fro across the road, reuses the oldest strips.
