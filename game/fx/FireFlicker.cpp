@@ -18,6 +18,12 @@ void FireFlicker::Start() {
     }
     flame_base_.push_back(b);
   }
+  puff_renderers_.clear();
+  puff_renderers_.reserve(puffs.size());
+  for (const auto& h : puffs) {
+    engine::GameObject* p = h.get();
+    puff_renderers_.emplace_back(p ? p->get_component<engine::MeshRenderer>() : nullptr);
+  }
 }
 
 void FireFlicker::Update() {
@@ -45,7 +51,7 @@ void FireFlicker::Update() {
     p->transform().set_local_position(
         {drift, flame_height * 0.7f + phase * smoke_height, drift * 0.5f});
     p->transform().set_local_scale(glm::vec3(0.6f + phase * 1.8f));
-    if (auto* r = p->get_component<engine::MeshRenderer>()) {
+    if (engine::MeshRenderer* r = i < puff_renderers_.size() ? puff_renderers_[i].get() : nullptr) {
       const float a = 0.45f * std::sin(phase * 3.14159265f);
       r->material().set_color({0.25f, 0.25f, 0.27f, a});
     }

@@ -8,6 +8,10 @@
 
 #include "engine/behaviour.h"
 
+namespace engine {
+class MeshRenderer;
+}  // namespace engine
+
 namespace fx {
 
 class FireFlicker final : public engine::Behaviour {
@@ -27,6 +31,7 @@ class FireFlicker final : public engine::Behaviour {
     glm::vec3 scale{1.f};
   };
   std::vector<Base> flame_base_;
+  std::vector<engine::Handle<engine::MeshRenderer>> puff_renderers_;
   float clock_ = 0.f;
 };
 

@@ -47,8 +47,13 @@ int SkidMarks::shown() const {
 
 void SkidMarks::OnDisable() { trail_ = {}; }
 
+void SkidMarks::Start() {
+  body_ = game_object().get_component<engine::RigidBody>();
+  car_ = game_object().get_component<vehicle::CarController>();
+}
+
 bool SkidMarks::sliding() const {
-  const auto* body = game_object().get_component<engine::RigidBody>();
+  const engine::RigidBody* body = body_.get();
   if (!body || body->is_kinematic()) return false;
   const glm::vec3 v = body->velocity();
   const glm::vec3 fwd = transform().rotation() * glm::vec3(0.f, 0.f, 1.f);
@@ -56,13 +61,13 @@ bool SkidMarks::sliding() const {
   const glm::vec3 up = transform().rotation() * glm::vec3(0.f, 1.f, 0.f);
   const glm::vec3 side = v - fwd * along - up * glm::dot(v, up);
   if (glm::length(side) > slide_speed) return true;
-  const auto* car = game_object().get_component<vehicle::CarController>();
+  const vehicle::CarController* car = car_.get();
   return car && car->applied_input().brake > 0.5f && std::abs(along) > brake_speed;
 }
 
 void SkidMarks::LateUpdate() {
   marking_ = sliding();
-  const auto* car = game_object().get_component<vehicle::CarController>();
+  const vehicle::CarController* car = car_.get();
   if (!marking_ || !car || strips.empty()) {
     trail_ = {};
     return;

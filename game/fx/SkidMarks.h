@@ -13,7 +13,12 @@
 namespace engine {
 class Engine;
 class Material;
+class RigidBody;
 }  // namespace engine
+
+namespace vehicle {
+class CarController;
+}  // namespace vehicle
 
 namespace fx {
 
@@ -35,6 +40,7 @@ class SkidMarks final : public engine::Behaviour {
   int shown() const;
   int capacity() const { return static_cast<int>(strips.size()); }
 
+  void Start() override;
   void LateUpdate() override;
   void OnDisable() override;
 
@@ -42,6 +48,8 @@ class SkidMarks final : public engine::Behaviour {
   bool sliding() const;
   void lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal);
 
+  engine::Handle<engine::RigidBody> body_;
+  engine::Handle<vehicle::CarController> car_;
   std::size_t next_ = 0;
   int laid_ = 0;
   bool marking_ = false;

@@ -7,12 +7,12 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "game/fx/CarShadow.h"
+#include "game/fx/CoinSpin.h"
 #include "game/fx/Explosion.h"
 #include "game/fx/FireFlicker.h"
 #include "game/fx/Firework.h"
 #include "game/fx/ParticlePool.h"
 #include "game/fx/SkidMarks.h"
-#include "game/level/RotateCheckpoint.h"
 
 namespace fx {
 
@@ -87,9 +87,11 @@ engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, s
   engine::GameObject& coin =
       trigger(eng, parent, std::move(name), position, rotation, {1.2f, 1.2f, 0.3f}, "coin");
   engine::GameObject& spin = eng.create_object("Spin", &coin);
-  auto& spinner = spin.add_component<RotateCheckpoint>();
-  spinner.rotateY = true;
-  spinner.rotateSpeed = 3.f;
+  if (parent) {
+    auto* spinner = parent->get_component<CoinSpin>();
+    if (!spinner) spinner = &parent->add_component<CoinSpin>();
+    spinner->discs.emplace_back(spin);
+  }
   // The disc stands on its edge: a flat cylinder turned so that its faces look along the road.
   engine::GameObject& disc = shape(eng, spin, "Disc", engine::cylinder_mesh(16), gold,
                                    {0.f, 0.f, 0.f}, {1.1f, 0.16f, 1.1f});

@@ -18,7 +18,8 @@ namespace fx {
 
 class ParticlePool;
 
-/// A coin to drive through: a trigger box with a gold disc spinning about the vertical inside.
+/// A coin to drive through: a trigger box with a gold disc inside, spun about the vertical by
+/// the CoinSpin of `parent` (added to it with the first coin).
 engine::GameObject& make_coin(engine::Engine& engine, engine::GameObject* parent, std::string name,
                               glm::vec3 position, glm::quat rotation);
 

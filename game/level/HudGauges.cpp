@@ -54,9 +54,12 @@ void HudGauges::Start() {
 
 float HudGauges::station_of(glm::vec3 p, float from, float window) const {
   float best = from, best_d2 = std::numeric_limits<float>::max();
-  for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+  // The first segment that ends inside the window (stations only grow along the route).
+  const auto first = std::lower_bound(stations_.begin(), stations_.end(), from - window);
+  std::size_t i0 = static_cast<std::size_t>(first - stations_.begin());
+  if (i0 > 0) --i0;
+  for (std::size_t i = i0; i + 1 < points_.size(); ++i) {
     if (stations_[i] > from + window) break;
-    if (stations_[i + 1] < from - window) continue;
     const glm::vec3 a = points_[i], d = points_[i + 1] - a;
     const float len2 = glm::dot(d, d);
     const float t = len2 > 0.f ? std::clamp(glm::dot(p - a, d) / len2, 0.f, 1.f) : 0.f;
@@ -77,13 +80,18 @@ void HudGauges::fill(engine::UiRect* rect, float& full, float fraction) {
 }
 
 void HudGauges::Update() {
-  const engine::GameObject* car = nullptr;
+  engine::GameObject* car = nullptr;
   for (const auto& h : cars)
-    if (const engine::GameObject* c = h.get(); c && c->active_in_hierarchy()) {
+    if (engine::GameObject* c = h.get(); c && c->active_in_hierarchy()) {
       car = c;
       break;
     }
-  const auto* controller = car ? car->get_component<vehicle::CarController>() : nullptr;
+  if (!(engine::Handle<engine::GameObject>(car) == read_car_)) {
+    // The car changes rarely: its controller is looked up then.
+    read_car_ = car;
+    controller_ = car ? car->get_component<vehicle::CarController>() : nullptr;
+  }
+  const vehicle::CarController* controller = car ? controller_.get() : nullptr;
   speed_ = controller ? std::abs(controller->speed) : 0.f;
   if (engine::Text* t = speedText.get()) t->set_int(std::lround(speed_));
   fill(speedFill.get(), speed_full_,

@@ -16,6 +16,10 @@ class UiRect;
 
 class TrackRoute;
 
+namespace vehicle {
+class CarController;
+}  // namespace vehicle
+
 class HudGauges final : public engine::Behaviour {
  public:
   std::vector<engine::Handle<engine::GameObject>> cars;  ///< the active one is read
@@ -63,4 +67,6 @@ class HudGauges final : public engine::Behaviour {
   int coins_ = 0;
   float speed_full_ = -1.f, progress_full_ = -1.f;  ///< bar widths as built
   char buf_[32] = {};
+  engine::Handle<engine::GameObject> read_car_;  ///< the car controller_ belongs to
+  engine::Handle<vehicle::CarController> controller_;
 };
