@@ -818,15 +818,30 @@ void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(to_bt(g));
 
 void PhysicsWorld::step(float dt) {
   if (dt <= 0.f) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  vehicle_time_ = {};
   Impl& w = *impl_;
   w.refresh_config();
   w.sync_in();
   for (std::size_t i = 0; i < w.listeners.size(); ++i) w.listeners[i]->pre_step(dt);
   // One substep of exactly dt: the engine's fixed tick is the only clock.
+  const Clock::time_point bullet_start = Clock::now();
   w.world.stepSimulation(dt, 0);
+  const Clock::time_point bullet_end = Clock::now();
   w.write_back();
   w.gather();
   w.deliver();
+
+  auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+  StepTiming& t = timings_[timed_steps_ % kTimedSteps];
+  t.step_us = us(Clock::now() - start);
+  t.bullet_us = us(bullet_end - bullet_start);
+  t.vehicle_us = us(vehicle_time_);
+  totals_.step_us += t.step_us;
+  totals_.bullet_us += t.bullet_us;
+  totals_.vehicle_us += t.vehicle_us;
+  ++timed_steps_;
 }
 
 void PhysicsWorld::reset_if_empty() {

@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -226,7 +227,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
     vehicle->setSteeringValue(angle, 0);
     vehicle->setSteeringValue(angle, 1);
+    const auto vehicle_start = std::chrono::steady_clock::now();
     vehicle->updateVehicle(dt);
+    world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
 
     // Anti-roll bars: a compressed side lifts itself and presses the other down.
     const btVector3 com = body->getCenterOfMassPosition();
