@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/wheel_raycaster.h"
 
 namespace vehicle {
 namespace {
@@ -48,41 +49,6 @@ float pressed(const engine::Handle<ButtonControl>& h) {
   return b && b->pressed() ? 1.f : 0.f;
 }
 
-// Wheel rays hit solid geometry only: a trigger under a wheel must not lift the car.
-class SolidRaycaster final : public btVehicleRaycaster {
- public:
-  SolidRaycaster(btCollisionWorld& world, const btCollisionObject* chassis)
-      : world_(world), chassis_(chassis) {}
-
-  void* castRay(const btVector3& from, const btVector3& to,
-                btVehicleRaycasterResult& result) override {
-    Callback cb(from, to, chassis_);
-    world_.rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
-  }
-
- private:
-  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
-        : ClosestRayResultCallback(from, to), skip_(skip) {
-      m_collisionFilterGroup = engine::PhysicsWorld::kGroupQuery;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      if (proxy->m_collisionFilterGroup & engine::PhysicsWorld::kGroupTrigger) return false;
-      if (proxy->m_clientObject == skip_) return false;
-      return ClosestRayResultCallback::needsCollision(proxy);
-    }
-    const btCollisionObject* skip_;
-  };
-
-  btCollisionWorld& world_;
-  const btCollisionObject* chassis_;
-};
-
 }  // namespace
 
 struct CarController::Impl final : engine::PhysicsWorld::StepListener {
@@ -92,7 +58,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   engine::PhysicsWorld* world = nullptr;  ///< set while registered as a step listener
   engine::Handle<engine::RigidBody> rb;
   btRigidBody* chassis = nullptr;  ///< the body the vehicle was built on
-  std::unique_ptr<SolidRaycaster> raycaster;
+  std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
   float steer = 0.f;  ///< smoothed -1..1
   float rest_time = 0.f;
@@ -112,7 +78,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     raycaster.reset();
     chassis = body;
     if (!body || !world) return;
-    raycaster = std::make_unique<SolidRaycaster>(*world->bullet_world(), body);
+    raycaster = std::make_unique<WheelRaycaster>(*world->bullet_world(), body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = 20.f;
     tuning.m_suspensionCompression = 2.4f;
@@ -228,7 +194,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     vehicle->setSteeringValue(angle, 0);
     vehicle->setSteeringValue(angle, 1);
     const auto vehicle_start = std::chrono::steady_clock::now();
+    raycaster->prepare(*vehicle);
     vehicle->updateVehicle(dt);
+    raycaster->release();
     world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
 
     // Anti-roll bars: a compressed side lifts itself and presses the other down.
