@@ -57,6 +57,8 @@ struct Engine::Internals {
   std::vector<ObjectRef> destroy_running;
   std::vector<ObjectRef> built_objects;
   std::vector<ObjectRef> walk;  ///< component snapshot for one hook pass
+  /// Objects whose transform changed since the physics world last synced (each once).
+  std::vector<ObjectRef> moved;
   std::vector<GameObject*> root_scratch;
   std::vector<std::pair<float, ObjectRef>> cameras;
   std::vector<std::unique_ptr<RenderScratch>> render_scratch;

@@ -115,7 +115,14 @@ glm::vec3 euler_deg_from_quat(glm::quat q) {
 
 // --- Transform ------------------------------------------------------------------------------
 
-void Transform::touch() { version_ = ++g_transform_stamp; }
+void Transform::touch() {
+  version_ = ++g_transform_stamp;
+  // The physics world looks only at what moved since its last step.
+  if (!moved_queued_) {
+    moved_queued_ = true;
+    owner_->engine_->internals().moved.push_back(owner_->ref());
+  }
+}
 
 void Transform::set_local_position(glm::vec3 p) {
   local_position_ = p;
@@ -469,12 +476,15 @@ void LifecycleAccess::destroy_now(GameObject& obj) {
 // The engine's own components never override a per-frame hook nor OnWillRenderObject: leaving
 // them out of those passes spares a cache miss per renderer and widget every pass.
 bool LifecycleAccess::is_passive(const Component& c) {
-  const std::type_info& t = typeid(c);
-  return t == typeid(MeshRenderer) || t == typeid(Camera) || t == typeid(Light) ||
-         t == typeid(Skybox) || t == typeid(FlareLayer) || t == typeid(UiRect) ||
-         t == typeid(Canvas) || t == typeid(CanvasGroup) || t == typeid(Image) ||
-         t == typeid(Text) || t == typeid(Button) || t == typeid(Slider) ||
-         t == typeid(AudioSource) || t == typeid(BoxCollider) || t == typeid(RigidBody);
+  if (c.passive_ < 0) {
+    const std::type_info& t = typeid(c);
+    c.passive_ = t == typeid(MeshRenderer) || t == typeid(Camera) || t == typeid(Light) ||
+                 t == typeid(Skybox) || t == typeid(FlareLayer) || t == typeid(UiRect) ||
+                 t == typeid(Canvas) || t == typeid(CanvasGroup) || t == typeid(Image) ||
+                 t == typeid(Text) || t == typeid(Button) || t == typeid(Slider) ||
+                 t == typeid(AudioSource) || t == typeid(BoxCollider) || t == typeid(RigidBody);
+  }
+  return c.passive_ != 0;
 }
 
 void LifecycleAccess::collect_live(GameObject& root, std::vector<ObjectRef>& out,

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/engine_internals.h"
 
 namespace engine {
 namespace {
@@ -116,6 +117,27 @@ class FilteringDispatcher final : public btCollisionDispatcher {
   }
 };
 
+// Bullet's ghost bookkeeping, plus a note of every ghost that gains an overlap: the step then
+// looks only at ghosts that overlap something, not at every trigger in the world.
+class GhostPairs final : public btGhostPairCallback {
+ public:
+  explicit GhostPairs(std::vector<std::uint32_t>& touched) : touched_(touched) {}
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+    note(p0);
+    note(p1);
+    return btGhostPairCallback::addOverlappingPair(p0, p1);
+  }
+
+ private:
+  void note(btBroadphaseProxy* p) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT &&
+        o->getUserIndex2() == kTagCollider)
+      touched_.push_back(std::uint32_t(o->getUserIndex()));
+  }
+  std::vector<std::uint32_t>& touched_;
+};
+
 }  // namespace
 
 /// Closest hit that can leave out triggers and one object; remembers the compound child hit.
@@ -193,7 +215,9 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btGhostPairCallback ghost_callback;
+  std::vector<std::uint32_t> ghosts_touched;      ///< ghosts that gained an overlap (may repeat)
+  std::vector<std::uint32_t> ghosts_overlapping;  ///< ghosts that may overlap something
+  GhostPairs ghost_callback{ghosts_touched};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -208,8 +232,12 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint64_t> trig_prev, col_prev;
   std::vector<Event> events;
   std::vector<Handle<Component>> receivers;
+  std::vector<std::uint32_t> moved_slots;
 
   Impl() {
+    ghosts_touched.reserve(64);
+    ghosts_overlapping.reserve(64);
+    moved_slots.reserve(64);
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
     world.setGravity(btVector3(0.f, -9.81f, 0.f));
     world.setForceUpdateAllAabbs(false);
@@ -306,6 +334,7 @@ struct PhysicsWorld::Impl {
     r.object->setActivationState(ISLAND_SLEEPING);
     r.kind = r.trigger ? Kind::Ghost : Kind::Static;
     r.body = 0;
+    ++r.collider->game_object().physics_statics_;
     r.version = r.collider->transform().version();
   }
 
@@ -341,6 +370,8 @@ struct PhysicsWorld::Impl {
   // Takes the collider out of Bullet, leaving it registered (pending).
   void detach(std::uint32_t slot) {
     ColliderRec& r = colliders[slot];
+    if ((r.kind == Kind::Static || r.kind == Kind::Ghost) && r.body == 0)
+      --r.collider->game_object().physics_statics_;
     if (r.kind == Kind::Child) {
       BodyRec& b = bodies[r.body];
       auto it = std::find(b.children.begin(), b.children.end(), slot);
@@ -443,6 +474,7 @@ struct PhysicsWorld::Impl {
     apply_kind(b);
     world.addRigidBody(b.body.get(), kGroupSolid | kGroupMoving, kGroupAll);
     b.version = rb.transform().version();
+    ++rb.game_object().physics_bodies_;
 
     // Colliders already live below this body now move with it.
     std::vector<Collider*> found;
@@ -471,6 +503,7 @@ struct PhysicsWorld::Impl {
     while (!b.ghosts.empty()) detach(b.ghosts.back());
     while (!b.children.empty()) detach(b.children.back());
     world.removeRigidBody(b.body.get());
+    --rb.game_object().physics_bodies_;
     bodies[slot] = BodyRec{};
     free_bodies.push_back(slot);
     rb.slot_ = 0;
@@ -535,23 +568,58 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void sync_in() {
-    for (std::uint32_t i = 1; i < colliders.size(); ++i) {
-      ColliderRec& r = colliders[i];
-      if ((r.kind != Kind::Static && r.kind != Kind::Ghost) || r.body != 0) continue;
-      std::uint64_t v = r.collider->transform().version();
-      if (v == r.version) continue;
-      r.version = v;
-      glm::vec3 half, scale;
-      btTransform pose = collider_pose(*r.collider, half, scale);
-      if (glm::any(glm::notEqual(half, r.half))) {
-        r.half = half;
-        r.scale = scale;
-        make_shape(r);
-        r.object->setCollisionShape(r.shape.get());
+  // Moves the Bullet object of a static or free trigger collider whose transform changed.
+  void sync_static(std::uint32_t i) {
+    ColliderRec& r = colliders[i];
+    if ((r.kind != Kind::Static && r.kind != Kind::Ghost) || r.body != 0) return;
+    std::uint64_t v = r.collider->transform().version();
+    if (v == r.version) return;
+    r.version = v;
+    glm::vec3 half, scale;
+    btTransform pose = collider_pose(*r.collider, half, scale);
+    if (glm::any(glm::notEqual(half, r.half))) {
+      r.half = half;
+      r.scale = scale;
+      make_shape(r);
+      r.object->setCollisionShape(r.shape.get());
+    }
+    r.object->setWorldTransform(pose);
+    world.updateSingleAabb(r.object.get());
+  }
+
+  // The stand-alone colliders of `o` and its subtree. None lives below a body in the world:
+  // those colliders belong to the body.
+  static void collect_statics(const GameObject& o, std::vector<std::uint32_t>& out) {
+    if (o.physics_bodies_) return;
+    if (o.physics_statics_)
+      for (auto& c : o.components())
+        if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->slot_)
+          out.push_back(col->slot_);
+    for (auto& ch : o.children()) collect_statics(*ch, out);
+  }
+
+  // `moved`: the objects whose transform changed since the last sync (the engine's list; null
+  // when the world runs without one, then every collider is checked).
+  void sync_in(std::vector<ObjectRef>* moved) {
+    if (moved) {
+      moved_slots.clear();
+      for (ObjectRef ref : *moved) {
+        auto* o = static_cast<GameObject*>(Object::resolve(ref));
+        if (!o) continue;
+        o->transform_.moved_queued_ = false;
+        bool below_body = false;
+        for (const GameObject* p = o->parent(); p && !below_body; p = p->parent())
+          below_body = p->physics_bodies_ != 0;
+        if (!below_body) collect_statics(*o, moved_slots);
       }
-      r.object->setWorldTransform(pose);
-      world.updateSingleAabb(r.object.get());
+      moved->clear();
+      // In slot order, as a scan would: Bullet's broadphase depends on the order of updates.
+      std::sort(moved_slots.begin(), moved_slots.end());
+      moved_slots.erase(std::unique(moved_slots.begin(), moved_slots.end()), moved_slots.end());
+      for (std::uint32_t i : moved_slots)
+        if (i < colliders.size()) sync_static(i);
+    } else {
+      for (std::uint32_t i = 1; i < colliders.size(); ++i) sync_static(i);
     }
     for (std::uint32_t i = 1; i < bodies.size(); ++i) {
       BodyRec& b = bodies[i];
@@ -631,20 +699,34 @@ struct PhysicsWorld::Impl {
 
   void gather() {
     trig_now.clear();
-    for (std::uint32_t g = 1; g < colliders.size(); ++g) {
+    // Only ghosts that gained an overlap since and those that still had one; in slot order as
+    // a scan of every collider would visit them.
+    ghosts_overlapping.insert(ghosts_overlapping.end(), ghosts_touched.begin(),
+                              ghosts_touched.end());
+    ghosts_touched.clear();
+    std::sort(ghosts_overlapping.begin(), ghosts_overlapping.end());
+    ghosts_overlapping.erase(std::unique(ghosts_overlapping.begin(), ghosts_overlapping.end()),
+                             ghosts_overlapping.end());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < ghosts_overlapping.size(); ++k) {
+      const std::uint32_t g = ghosts_overlapping[k];
+      if (g == 0 || g >= colliders.size()) continue;
       const ColliderRec& r = colliders[g];
       if (r.kind != Kind::Ghost) continue;
       auto* ghost = static_cast<btGhostObject*>(r.object.get());
+      if (ghost->getNumOverlappingObjects() == 0) continue;
+      ghosts_overlapping[kept++] = g;
       for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
         const btCollisionObject* o = ghost->getOverlappingObject(i);
         if (o->getUserIndex2() == kTagCollider) {
           consider_trigger(g, std::uint32_t(o->getUserIndex()));
         } else {
           const BodyRec& b = bodies[std::size_t(o->getUserIndex())];
-          for (std::size_t k = 0; k < b.children.size(); ++k) consider_trigger(g, b.children[k]);
+          for (std::size_t c = 0; c < b.children.size(); ++c) consider_trigger(g, b.children[c]);
         }
       }
     }
+    ghosts_overlapping.resize(kept);
     diff(trig_now, trig_prev, true);
 
     col_now.clear();
@@ -822,8 +904,9 @@ void PhysicsWorld::step(float dt) {
   const Clock::time_point start = Clock::now();
   vehicle_time_ = {};
   Impl& w = *impl_;
+  Engine* owner = current_engine_or_null();
   w.refresh_config();
-  w.sync_in();
+  w.sync_in(owner && &owner->physics() == this ? &owner->internals().moved : nullptr);
   for (std::size_t i = 0; i < w.listeners.size(); ++i) w.listeners[i]->pre_step(dt);
   // One substep of exactly dt: the engine's fixed tick is the only clock.
   const Clock::time_point bullet_start = Clock::now();

@@ -65,7 +65,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   float written_speed = 0.f;  ///< the `speed` value this car wrote last
   bool nitro_held = false;
   std::array<engine::ObjectRef, 4> wheel_ref{};
-  std::array<glm::quat, 4> wheel_base{};  ///< each wheel visual's own local rotation
+  std::array<glm::quat, 4> wheel_base{};          ///< each wheel visual's own local rotation
+  std::array<btTransform, 4> wheel_in_chassis{};  ///< after the last step, in the chassis frame
+  bool wheels_posed = false;                      ///< wheel_in_chassis is set for this vehicle
 
   btRigidBody* live_chassis() const {
     engine::RigidBody* body = rb.get();
@@ -77,6 +79,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     vehicle.reset();
     raycaster.reset();
     chassis = body;
+    wheels_posed = false;
     if (!body || !world) return;
     raycaster = std::make_unique<WheelRaycaster>(*world->bullet_world(), body);
     btRaycastVehicle::btVehicleTuning tuning;
@@ -254,6 +257,12 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     // which the next step reads. Clear them after every step too: each step then starts from
     // the same state however many steps a frame runs, and a run depends on its inputs only.
     for (int i = 0; i < 4; ++i) vehicle->updateWheelTransform(i, false);
+    // Each wheel's pose relative to the chassis holds until the next step: LateUpdate places
+    // the visuals from it and the chassis pose after the step.
+    const btTransform to_chassis = vehicle->getChassisWorldTransform().inverse();
+    for (int i = 0; i < 4; ++i)
+      wheel_in_chassis[std::size_t(i)] = to_chassis * vehicle->getWheelInfo(i).m_worldTransform;
+    wheels_posed = true;
   }
 
   void capture_wheel(int i) {
@@ -316,12 +325,18 @@ void CarController::FixedUpdate() {
 void CarController::LateUpdate() {
   btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
   if (!body || !impl_->vehicle) return;
+  const btTransform chassis = impl_->vehicle->getChassisWorldTransform();
   for (int i = 0; i < 4; ++i) {
     engine::GameObject* w = wheels[std::size_t(i)].get();
     if (!w) continue;
     impl_->capture_wheel(i);
-    impl_->vehicle->updateWheelTransform(i, false);
-    const btTransform& t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
+    btTransform t;
+    if (impl_->wheels_posed) {
+      t = chassis * impl_->wheel_in_chassis[std::size_t(i)];
+    } else {
+      impl_->vehicle->updateWheelTransform(i, false);
+      t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
+    }
     btQuaternion q = t.getRotation();
     w->transform().set_position(to_glm(t.getOrigin()));
     w->transform().set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()) *
