@@ -191,42 +191,61 @@ BENCHMARK(BM_LevelFrameDrivingNullServices)->Unit(benchmark::kMicrosecond)->MinT
 // renderer, far from the track where the car never reaches them), both driven the same number
 // of frames in this run. The frame must
 // cost about the same: per step the engine does work for what changed, not for what exists.
+// The level driven for `frames` with `extra` idle coins added; the frames' clock.
+bool idle_coin_drive(int extra, int frames, FrameClock& clock, std::string& error) {
+  LevelRun run;
+  if (!run.start()) {
+    error = "the level did not start";
+    return false;
+  }
+  engine::GameObject* first = run.eng->find_with_tag("coin");
+  engine::GameObject* coins = first ? first->parent() : nullptr;
+  if (!coins) {
+    error = "the level has no coins";
+    return false;
+  }
+  const auto material = game::kit::make_material("IdleCoin", {1.f, 0.85f, 0.2f, 1.f});
+  for (int i = 0; i < extra; ++i) {
+    const glm::vec3 at{-2000.f + 3.f * float(i % 40), 1.2f, -2000.f + 3.f * float(i / 40)};
+    game::kit::make_box(*run.eng, coins, "IdleCoin" + std::to_string(i), at, {1.2f, 1.2f, 0.3f},
+                        material, game::kit::BoxKind::Trigger)
+        .set_tag("coin");
+  }
+  run.frames(2);
+  for (int f = 0; f < frames; ++f) {
+    if (!run.driving()) run.restart();
+    clock.frame(*run.eng);
+  }
+  return true;
+}
+
 void BM_LevelIdleCoins(benchmark::State& state) {
   constexpr int kCounts[2] = {21, 840};
-  double frame_us[2] = {0.0, 0.0};
-  for (int k = 0; k < 2; ++k) {
-    LevelRun run;
-    if (!run.start()) {
-      state.SkipWithError("the level did not start");
-      return;
+  constexpr int kFrames = 4000;
+  // Two rounds in turn, the faster of each kept: a loaded machine slows one drive, not the
+  // level.
+  FrameClock best[2];
+  std::string error;
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 2; ++k) {
+      FrameClock clock;
+      if (!idle_coin_drive(kCounts[k], kFrames, clock, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      if (round == 0 || clock.frame_us < best[k].frame_us) best[k] = clock;
     }
-    engine::GameObject* first = run.eng->find_with_tag("coin");
-    engine::GameObject* coins = first ? first->parent() : nullptr;
-    if (!coins) {
-      state.SkipWithError("the level has no coins");
-      return;
-    }
-    const auto material = game::kit::make_material("IdleCoin", {1.f, 0.85f, 0.2f, 1.f});
-    for (int i = 0; i < kCounts[k]; ++i) {
-      const glm::vec3 at{-2000.f + 3.f * float(i % 40), 1.2f, -2000.f + 3.f * float(i / 40)};
-      game::kit::make_box(*run.eng, coins, "IdleCoin" + std::to_string(i), at, {1.2f, 1.2f, 0.3f},
-                          material, game::kit::BoxKind::Trigger)
-          .set_tag("coin");
-    }
-    run.frames(2);
-    FrameClock clock;
-    for (int f = 0; f < 3000; ++f) {
-      if (!run.driving()) run.restart();
-      clock.frame(*run.eng);
-    }
-    frame_us[k] = clock.per_frame(clock.frame_us);
-    if (k == 1) clock.report(state);
-  }
   for (auto _ : state) {
   }
-  state.counters["frame_21_us"] = frame_us[0];
-  state.counters["frame_840_us"] = frame_us[1];
-  state.counters["ratio_840_over_21"] = frame_us[0] > 0.0 ? frame_us[1] / frame_us[0] : 0.0;
+  best[1].report(state);
+  const double f21 = best[0].per_frame(best[0].frame_us);
+  const double f840 = best[1].per_frame(best[1].frame_us);
+  state.counters["frame_21_us"] = f21;
+  state.counters["frame_840_us"] = f840;
+  // How much of the growth is Bullet's own step (its per-object loops).
+  state.counters["bullet_step_21_us"] = best[0].per_frame(best[0].bullet_us);
+  state.counters["bullet_step_840_us"] = best[1].per_frame(best[1].bullet_us);
+  state.counters["ratio_840_over_21"] = f21 > 0.0 ? f840 / f21 : 0.0;
 }
 BENCHMARK(BM_LevelIdleCoins)->Unit(benchmark::kMicrosecond)->Iterations(1);
 

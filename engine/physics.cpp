@@ -10,6 +10,12 @@
 // trigger ghost (static, or following its body), or pending (its body is not in the world yet).
 // Bullet objects carry the slot in their user index; user index 2 tells bodies from colliders.
 //
+// Cost per step follows what changed, not what exists: colliders are synced from the engine's
+// list of moved objects (a move queues its object once; the step walks the subtree of each for
+// stand-alone colliders), and triggers are looked at only while Bullet reports an overlap for
+// them. Two things still visit every collider: the settings check (one compare per collider,
+// since settings are plain fields) and Bullet's own per-object loops inside its step.
+//
 // Events: triggers are found from each ghost's broadphase pairs confirmed by an exact box test;
 // collisions from the contact manifolds. Both are keyed by a pair of registration serials (never
 // reused), sorted, and diffed against the previous step: a pair present now and not before is an
@@ -178,9 +184,16 @@ struct PhysicsWorld::Impl {
     glm::vec3 half{0.5f};
     glm::vec3 scale{1.f};
     std::uint64_t version = 0;
-    // The settings it was built from: code may set them after adding the component.
-    glm::vec3 cfg_size{1.f};
-    glm::vec3 cfg_center{0.f};
+  };
+
+  // The settings a collider was built from (code may set them after adding the component), in
+  // a table of their own: the check before each step reads only these and the components.
+  struct Settings {
+    const Collider* collider = nullptr;  ///< nullptr: free slot
+    const BoxCollider* box = nullptr;
+    glm::vec3 size{1.f};
+    glm::vec3 center{0.f};
+    bool trigger = false;
   };
 
   struct BodyRec {
@@ -222,6 +235,7 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<ColliderRec> colliders = std::vector<ColliderRec>(1);
+  std::vector<Settings> settings = std::vector<Settings>(1);  ///< per collider slot
   std::vector<std::uint32_t> free_colliders;
   std::vector<BodyRec> bodies = std::vector<BodyRec>(1);
   std::vector<std::uint32_t> free_bodies;
@@ -290,6 +304,7 @@ struct PhysicsWorld::Impl {
       return s;
     }
     colliders.emplace_back();
+    settings.emplace_back();
     return std::uint32_t(colliders.size() - 1);
   }
 
@@ -301,7 +316,11 @@ struct PhysicsWorld::Impl {
     r.trigger = c.is_trigger;
     r.kind = Kind::Pending;
     r.box = dynamic_cast<const BoxCollider*>(&c);
-    r.cfg_size = box_size(c, &r.cfg_center);
+    Settings& set = settings[slot];
+    set.collider = &c;
+    set.box = r.box;
+    set.size = box_size(c, &set.center);
+    set.trigger = r.trigger;
     c.slot_ = slot;
     RigidBody* rb = c.attached_rigidbody();
     if (!rb)
@@ -403,6 +422,7 @@ struct PhysicsWorld::Impl {
     if (slot == 0 || slot >= colliders.size() || colliders[slot].collider != &c) return;
     detach(slot);
     colliders[slot] = ColliderRec{};
+    settings[slot] = Settings{};
     free_colliders.push_back(slot);
     c.slot_ = 0;
   }
@@ -535,13 +555,13 @@ struct PhysicsWorld::Impl {
   // Components are often configured right after they were added (and registered): rebuild what
   // changed since.
   void refresh_config() {
-    for (std::uint32_t i = 1; i < colliders.size(); ++i) {
-      ColliderRec& r = colliders[i];
-      if (r.kind == Kind::Free) continue;
-      Collider& c = *r.collider;
+    for (std::uint32_t i = 1; i < settings.size(); ++i) {
+      const Settings& set = settings[i];
+      if (!set.collider) continue;
       const bool moved_box =
-          r.box && (glm::abs(r.box->size) != r.cfg_size || r.box->center != r.cfg_center);
-      if (moved_box || c.is_trigger != r.trigger) {
+          set.box && (glm::abs(set.box->size) != set.size || set.box->center != set.center);
+      if (moved_box || set.collider->is_trigger != set.trigger) {
+        Collider& c = *colliders[i].collider;
         remove_collider(c);
         add_collider(c);
       }
@@ -901,7 +921,6 @@ void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(to_bt(g));
 void PhysicsWorld::step(float dt) {
   if (dt <= 0.f) return;
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
   vehicle_time_ = {};
   Impl& w = *impl_;
   Engine* owner = current_engine_or_null();
@@ -918,10 +937,8 @@ void PhysicsWorld::step(float dt) {
 
   auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   StepTiming& t = timings_[timed_steps_ % kTimedSteps];
-  t.step_us = us(Clock::now() - start);
   t.bullet_us = us(bullet_end - bullet_start);
   t.vehicle_us = us(vehicle_time_);
-  totals_.step_us += t.step_us;
   totals_.bullet_us += t.bullet_us;
   totals_.vehicle_us += t.vehicle_us;
   ++timed_steps_;

@@ -140,11 +140,10 @@ class PhysicsWorld {
   void add_step_listener(StepListener* l);
   void remove_step_listener(StepListener* l);
 
-  /// Where the time of one step went, in microseconds: the whole step, Bullet's stepSimulation
-  /// alone and the vehicle updates (wheel rays, suspension, tyre forces) the step listeners
-  /// report. Always measured: benchmarks compare the whole frame with the physics inside it.
+  /// Where the time of one step went, in microseconds: Bullet's stepSimulation alone and the
+  /// vehicle updates (wheel rays, suspension, tyre forces) the step listeners report. Always
+  /// measured: benchmarks compare the whole frame with the physics inside it.
   struct StepTiming {
-    double step_us = 0.0;
     double bullet_us = 0.0;
     double vehicle_us = 0.0;
   };
