@@ -357,7 +357,7 @@ void Component::set_enabled(bool e) {
     if (owner_->active_in_hierarchy_ && !owner_->dying_) LifecycleAccess::enable_component(*this);
   } else if (live_) {
     live_ = false;
-    LifecycleAccess::touch_structure(*owner_);
+    LifecycleAccess::touch_component(*this);
     OnDisable();
   }
 }
@@ -378,7 +378,7 @@ void LifecycleAccess::enable_component(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
-    touch_structure(obj);
+    touch_component(c);
     if (!c.started_) obj.engine_->internals().start_queue.push_back(c.ref());
     c.OnEnable();
   }
@@ -412,7 +412,7 @@ void LifecycleAccess::deactivate_tree(GameObject& obj) {
     stop_sequences_of(e, c.ref());
     if (c.live_ && !obj.active_in_hierarchy_) {
       c.live_ = false;
-      touch_structure(obj);
+      touch_component(c);
       c.OnDisable();
     }
   }
@@ -437,7 +437,7 @@ void LifecycleAccess::teardown_tree(GameObject& obj) {
     c.destroyed_ = true;
     if (c.live_) {
       c.live_ = false;
-      touch_structure(obj);
+      touch_component(c);
       c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
