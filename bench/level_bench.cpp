@@ -237,7 +237,10 @@ void BM_LevelIdleCoins(benchmark::State& state) {
     }
   for (auto _ : state) {
   }
-  best[1].report(state);
+  // Either drive allocating fails the benchmark.
+  FrameClock both = best[1];
+  both.allocations += best[0].allocations;
+  both.report(state);
   const double f21 = best[0].per_frame(best[0].frame_us);
   const double f840 = best[1].per_frame(best[1].frame_us);
   state.counters["frame_21_us"] = f21;

@@ -13,8 +13,9 @@
 // Cost per step follows what changed, not what exists: colliders are synced from the engine's
 // list of moved objects (a move queues its object once; the step walks the subtree of each for
 // stand-alone colliders), and triggers are looked at only while Bullet reports an overlap for
-// them. Two things still visit every collider: the settings check (one compare per collider,
-// since settings are plain fields) and Bullet's own per-object loops inside its step.
+// them; stand-alone colliders live in Bullet's broadphase only, out of the object list its
+// step walks. One thing still visits every collider: the settings check (one compare per
+// collider, since settings are plain fields).
 //
 // Events: triggers are found from each ghost's broadphase pairs confirmed by an exact box test;
 // collisions from the contact manifolds. Both are keyed by a pair of registration serials (never
@@ -348,13 +349,24 @@ struct PhysicsWorld::Impl {
     r.object->setUserIndex(int(slot));
     r.object->setUserIndex2(kTagCollider);
     int group = (r.trigger ? kGroupTrigger : kGroupSolid) | kGroupStatic;
-    world.addCollisionObject(r.object.get(), group, kGroupMoving);
+    add_to_broadphase(*r.object, group, kGroupMoving);
     // Sleeping statics are skipped by the per-step bounds update; moves update them by hand.
     r.object->setActivationState(ISLAND_SLEEPING);
     r.kind = r.trigger ? Kind::Ghost : Kind::Static;
     r.body = 0;
     ++r.collider->game_object().physics_statics_;
     r.version = r.collider->transform().version();
+  }
+
+  // A stand-alone collider joins the broadphase only, as addCollisionObject would add it, but
+  // stays out of the world's object list: Bullet's step visits every object in that list each
+  // step, and these need nothing from it (pairs, contacts and rays all come from the
+  // broadphase). removeCollisionObject takes it out again.
+  void add_to_broadphase(btCollisionObject& o, int group, int mask) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    o.setBroadphaseHandle(world.getBroadphase()->createProxy(
+        lo, hi, o.getCollisionShape()->getShapeType(), &o, group, mask, world.getDispatcher()));
   }
 
   void attach(std::uint32_t slot, std::uint32_t bslot) {
