@@ -1,8 +1,8 @@
 // Cost of one level frame while the autopilot drives checkpoint levels 12 and 1 through the whole
 // game (headless, rendering off) against the physics inside the same frames: Bullet's
 // stepSimulation and the vehicle update (wheel rays, suspension, tyres), timed by the physics
-// world around those calls. Heap allocations per steady driving frame are counted by a replaced
-// operator new; a frame that allocates fails the benchmark.
+// world around those calls. Heap allocations per steady driving frame are counted by the bench
+// executable's replacement operator new; a steady frame that allocates fails the benchmark.
 //
 //   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|IdleCoins'
 //
@@ -19,14 +19,13 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "bench/game_session.h"
 #include "engine/physics.h"
 #include "game/ads/AdmobAppOpen.h"
@@ -36,29 +35,6 @@
 #include "game/replay/ReplayRecorder.h"
 #include "game/track/autopilot.h"
 #include "game/track/box_kit.h"
-
-namespace {
-
-std::atomic<bool> g_level_counting{false};
-std::atomic<long> g_level_allocations{0};
-
-}  // namespace
-
-// The desktop render bench, when it is built into the same executable, replaces operator new
-// itself; then this bench reports no allocation count.
-#if !defined(STUNTCAR_BENCH_DESKTOP)
-#define LEVEL_BENCH_COUNTS 1
-void* operator new(std::size_t n) {
-  if (g_level_counting.load(std::memory_order_relaxed)) g_level_allocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 namespace {
 
@@ -88,23 +64,31 @@ struct LevelRun : bench::GameSession {
 };
 
 // Wall time of driving frames and the physics time inside them, summed over the frames measured.
+// A frame is steady when no trigger or collision event was delivered in it or in the two
+// before (the game answers an event over a frame or two: messages, sequences, components
+// starting). Steady frames must not allocate; event frames are counted apart.
 struct FrameClock {
   using Clock = std::chrono::steady_clock;
   long frames = 0;
-  long allocations = 0;
+  long allocations = 0;        ///< in steady frames
+  long event_allocations = 0;  ///< in frames with an event or just after one
+  int since_event = 3;
   double frame_us = 0.0;
   double bullet_us = 0.0;
   double vehicle_us = 0.0;
 
   void frame(engine::Engine& eng) {
     const engine::PhysicsWorld::StepTiming before = eng.physics().timing_totals();
-    const long allocs_before = g_level_allocations.load(std::memory_order_relaxed);
-    g_level_counting.store(true, std::memory_order_relaxed);
+    const std::uint64_t events_before = eng.physics().events_delivered();
+    const long allocs_before = bench::g_allocations.load(std::memory_order_relaxed);
+    bench::g_counting.store(true, std::memory_order_relaxed);
     const Clock::time_point start = Clock::now();
     eng.step_frame(kDt);
     const Clock::time_point end = Clock::now();
-    g_level_counting.store(false, std::memory_order_relaxed);
-    allocations += g_level_allocations.load(std::memory_order_relaxed) - allocs_before;
+    bench::g_counting.store(false, std::memory_order_relaxed);
+    const long allocated = bench::g_allocations.load(std::memory_order_relaxed) - allocs_before;
+    since_event = eng.physics().events_delivered() != events_before ? 0 : since_event + 1;
+    (since_event > 2 ? allocations : event_allocations) += allocated;
     const engine::PhysicsWorld::StepTiming& after = eng.physics().timing_totals();
     frame_us += std::chrono::duration<double, std::micro>(end - start).count();
     bullet_us += after.bullet_us - before.bullet_us;
@@ -123,13 +107,12 @@ struct FrameClock {
     state.counters["ratio_frame_over_physics"] = physics > 0.0 ? frame_us / physics : 0.0;
     state.counters["ratio_nonbullet_share"] =
         frame_us > 0.0 ? (frame_us - physics) / frame_us : 0.0;
-#if defined(LEVEL_BENCH_COUNTS)
     state.counters["allocs_per_frame"] = per_frame(double(allocations));
+    state.counters["allocs_event_frames"] = double(event_allocations);
     if (allocations > 0)
       state.SkipWithError(
           ("a steady driving frame allocated: " + std::to_string(allocations) + " allocations")
               .c_str());
-#endif
   }
 };
 
@@ -240,6 +223,7 @@ void BM_LevelIdleCoins(benchmark::State& state) {
   // Either drive allocating fails the benchmark.
   FrameClock both = best[1];
   both.allocations += best[0].allocations;
+  both.event_allocations += best[0].event_allocations;
   both.report(state);
   const double f21 = best[0].per_frame(best[0].frame_us);
   const double f840 = best[1].per_frame(best[1].frame_us);

@@ -248,8 +248,14 @@ struct PhysicsWorld::Impl {
   std::vector<Event> events;
   std::vector<Handle<Component>> receivers;
   std::vector<std::uint32_t> moved_slots;
+  std::uint64_t delivered = 0;  ///< events handed to components
 
   Impl() {
+    // Room for the pairs and events of a busy step up front: a steady drive allocates nothing.
+    for (auto* v : {&trig_now, &col_now}) v->reserve(64);
+    for (auto* v : {&trig_prev, &col_prev}) v->reserve(64);
+    events.reserve(32);
+    receivers.reserve(16);
     ghosts_touched.reserve(64);
     ghosts_overlapping.reserve(64);
     moved_slots.reserve(64);
@@ -306,6 +312,8 @@ struct PhysicsWorld::Impl {
     }
     colliders.emplace_back();
     settings.emplace_back();
+    // Room for every slot to be freed: taking a collider out during play allocates nothing.
+    free_colliders.reserve(colliders.capacity());
     return std::uint32_t(colliders.size() - 1);
   }
 
@@ -485,6 +493,7 @@ struct PhysicsWorld::Impl {
       free_bodies.pop_back();
     } else {
       bodies.emplace_back();
+      free_bodies.reserve(bodies.capacity());
       slot = std::uint32_t(bodies.size() - 1);
     }
     BodyRec& b = bodies[slot];
@@ -831,6 +840,7 @@ struct PhysicsWorld::Impl {
   }
 
   void deliver() {
+    delivered += events.size();
     // Handlers run with the world unlocked; an event they cause waits for the next step.
     for (std::size_t i = 0; i < events.size(); ++i) {
       const Event e = events[i];
@@ -966,6 +976,7 @@ void PhysicsWorld::reset_if_empty() {
   fresh->world.setGravity(w.world.getGravity());
   fresh->next_serial = w.next_serial;
   fresh->listeners = std::move(w.listeners);
+  fresh->delivered = w.delivered;
   impl_ = std::move(fresh);
 }
 
@@ -987,6 +998,8 @@ bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, Ra
 }
 
 btDiscreteDynamicsWorld* PhysicsWorld::bullet_world() const { return &impl_->world; }
+
+std::uint64_t PhysicsWorld::events_delivered() const { return impl_->delivered; }
 
 void PhysicsWorld::add_step_listener(StepListener* l) {
   auto& v = impl_->listeners;

@@ -155,6 +155,9 @@ class PhysicsWorld {
   /// Steps timed since the world was made, and their sums.
   std::uint64_t timed_steps() const { return timed_steps_; }
   const StepTiming& timing_totals() const { return totals_; }
+  /// Trigger and collision events delivered since the world was made (benchmarks tell steady
+  /// frames from frames where something happened).
+  std::uint64_t events_delivered() const;
   /// A step listener adds the time its vehicle update took (inside pre_step).
   void add_vehicle_time(std::chrono::steady_clock::duration d) { vehicle_time_ += d; }
 
