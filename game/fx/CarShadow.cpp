@@ -40,38 +40,50 @@ void CarShadow::Start() {
 
 void CarShadow::OnDisable() {
   on_ground_ = false;
+  frames_to_look_ = 0;
   if (engine::GameObject* p = patch.get()) p->set_active(false);
 }
 
 void CarShadow::LateUpdate() {
   engine::GameObject* p = patch.get();
   if (!p) return;
-  glm::vec3 from = transform().position() + transform().rotation() * ray_start_;
-  engine::RaycastHit hit;
-  on_ground_ = false;
-  for (int tries = 0; tries < 3; ++tries) {
-    if (!engine().physics().raycast(from, {0.f, -1.f, 0.f}, reach, hit)) break;
-    if (!hit.collider || !part_of(&hit.collider->game_object(), &game_object())) {
-      on_ground_ = true;
-      break;
+  const glm::vec3 at = transform().position();
+  // The ground is looked for every few frames; between looks it is taken as the plane found
+  // last, which the patch follows under the moving car (roads change slope slowly).
+  if (frames_to_look_ <= 0) {
+    frames_to_look_ = kLookEvery;
+    glm::vec3 from = at + transform().rotation() * ray_start_;
+    engine::RaycastHit hit;
+    on_ground_ = false;
+    for (int tries = 0; tries < 3; ++tries) {
+      if (!engine().physics().raycast(from, {0.f, -1.f, 0.f}, reach, hit)) break;
+      if (!hit.collider || !part_of(&hit.collider->game_object(), &game_object())) {
+        on_ground_ = true;
+        break;
+      }
+      from = hit.point + glm::vec3(0.f, -0.01f, 0.f);
     }
-    from = hit.point + glm::vec3(0.f, -0.01f, 0.f);
+    ground_point_ = hit.point;
+    ground_normal_ = glm::normalize(hit.normal);
   }
-  if (!on_ground_) {
+  --frames_to_look_;
+  if (!on_ground_ || ground_normal_.y < 0.05f) {
     p->set_active(false);
     return;
   }
-  const float height = std::max(0.f, transform().position().y - hit.point.y);
+  // The point of the ground plane straight below the car.
+  const glm::vec3 up = ground_normal_;
+  const glm::vec3 ground = at - glm::vec3(0.f, glm::dot(at - ground_point_, up) / up.y, 0.f);
+  const float height = std::max(0.f, at.y - ground.y);
   // The shadow of a raised car falls where the sun's ray through it meets the ground.
   const glm::vec3 shift =
       glm::vec3(light_direction.x, 0.f, light_direction.z) * (height / -light_direction.y);
-  const glm::vec3 up = glm::normalize(hit.normal);
   glm::vec3 fwd = transform().rotation() * glm::vec3(0.f, 0.f, 1.f);
   fwd -= up * glm::dot(fwd, up);
   fwd = glm::length(fwd) > 1e-3f ? glm::normalize(fwd) : glm::vec3(0.f, 0.f, 1.f);
   const glm::vec3 right = glm::cross(up, fwd);
   engine::Transform& t = p->transform();
-  t.set_position(hit.point + shift + up * 0.04f);
+  t.set_position(ground + shift + up * 0.04f);
   t.set_rotation(glm::quat_cast(glm::mat3(right, up, fwd)));
   const float spread = 1.f + height * 0.04f;
   t.set_local_scale({size.x * spread, 1.f, size.y * spread});

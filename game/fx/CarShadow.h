@@ -32,7 +32,10 @@ class CarShadow final : public engine::Behaviour {
  private:
   bool on_ground_ = false;
   engine::Material* material_ = nullptr;
-  glm::vec3 ray_start_{0.f};  ///< where the rays start, in the car's frame
+  glm::vec3 ray_start_{0.f};            ///< where the rays start, in the car's frame
+  static constexpr int kLookEvery = 3;  ///< frames between rays
+  int frames_to_look_ = 0;
+  glm::vec3 ground_point_{0.f}, ground_normal_{0.f, 1.f, 0.f};  ///< the ground plane found last
 };
 
 }  // namespace fx

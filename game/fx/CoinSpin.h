@@ -15,6 +15,10 @@ class CoinSpin final : public engine::Behaviour {
   std::vector<engine::Handle<engine::GameObject>> discs;
 
   void Update() override;
+
+ private:
+  float owed_[2] = {0.f, 0.f};  ///< degrees each half of the discs has still to turn
+  unsigned half_ = 0;           ///< the half turned this frame
 };
 
 }  // namespace fx

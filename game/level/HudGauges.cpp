@@ -28,6 +28,8 @@ void HudGauges::Start() {
   gates_.clear();
   total_ = station_ = furthest_ = 0.f;
   placed_ = false;
+  shown_speed_ = shown_left_ = -1;
+  shown_passed_ = shown_coins_ = -1;
   engine::GameObject* lvl = level.get();
   if (const TrackRoute* route = lvl ? lvl->get_component<TrackRoute>() : nullptr) {
     for (const auto& rp : route->points) {
@@ -93,7 +95,12 @@ void HudGauges::Update() {
   }
   const vehicle::CarController* controller = car ? controller_.get() : nullptr;
   speed_ = controller ? std::abs(controller->speed) : 0.f;
-  if (engine::Text* t = speedText.get()) t->set_int(std::lround(speed_));
+  // Texts are rewritten only when what they say changes.
+  if (const long kmh = std::lround(speed_); kmh != shown_speed_)
+    if (engine::Text* t = speedText.get()) {
+      t->set_int(kmh);
+      shown_speed_ = kmh;
+    }
   fill(speedFill.get(), speed_full_,
        controller && controller->maxspeed > 0.f ? speed_ / controller->maxspeed : 0.f);
 
@@ -104,9 +111,11 @@ void HudGauges::Update() {
     placed_ = true;
     furthest_ = std::max(furthest_, station_);
     fill(progressFill.get(), progress_full_, progress());
-    if (engine::Text* t = progressText.get()) {
-      std::snprintf(buf_, sizeof buf_, "%d m", static_cast<int>(std::lround(distance_to_finish())));
+    const long left = std::lround(distance_to_finish());
+    if (engine::Text* t = progressText.get(); t && left != shown_left_) {
+      std::snprintf(buf_, sizeof buf_, "%ld m", left);
       t->set_text(buf_);
+      shown_left_ = left;
     }
   }
 
@@ -117,15 +126,17 @@ void HudGauges::Update() {
     const engine::GameObject* o = g.object.get();
     if ((o && !o->active_self()) || g.station <= furthest_) ++passed_;
   }
-  if (engine::Text* t = checkpointText.get()) {
+  if (engine::Text* t = checkpointText.get(); t && passed_ != shown_passed_) {
     std::snprintf(buf_, sizeof buf_, "%d/%d", passed_, checkpoints_total());
     t->set_text(buf_);
+    shown_passed_ = passed_;
   }
 
   const LevelSeletion* sel = LevelSeletion::Instance.get();
   coins_ = sel ? sel->LevelCoins : 0;
-  if (engine::Text* t = runCoinsText.get()) {
+  if (engine::Text* t = runCoinsText.get(); t && coins_ != shown_coins_) {
     std::snprintf(buf_, sizeof buf_, "+%d", coins_);
     t->set_text(buf_);
+    shown_coins_ = coins_;
   }
 }

@@ -67,6 +67,8 @@ class HudGauges final : public engine::Behaviour {
   int coins_ = 0;
   float speed_full_ = -1.f, progress_full_ = -1.f;  ///< bar widths as built
   char buf_[32] = {};
+  long shown_speed_ = -1, shown_left_ = -1;  ///< what the texts say now (-1: not written yet)
+  int shown_passed_ = -1, shown_coins_ = -1;
   engine::Handle<engine::GameObject> read_car_;  ///< the car controller_ belongs to
   engine::Handle<vehicle::CarController> controller_;
 };
