@@ -211,7 +211,7 @@ void add_celebration(engine::GameObject& fireworks,
                      ParticlePool& pool) {
   // Ahead of the stopping car and to both sides, high enough to stand against the sky.
   const glm::vec3 offsets[] = {
-      {-6.f, 8.f, 14.f}, {6.f, 9.f, 18.f}, {-2.f, 11.f, 24.f}, {3.f, 6.f, 9.f}};
+      {-5.f, 3.5f, 6.f}, {5.f, 4.f, 9.f}, {-1.f, 5.f, 12.f}, {2.5f, 3.5f, 3.f}};
   const glm::vec4 colors[] = {{1.f, 0.3f, 0.25f, 1.f},
                               {0.3f, 0.8f, 1.f, 1.f},
                               {1.f, 0.85f, 0.25f, 1.f},
