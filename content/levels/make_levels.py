@@ -179,7 +179,7 @@ class Track:
         segs = max(6, int(math.ceil(abs(ang) / 8.0)))
         self.straight(6.0)
         self.add({"type": "curve", "angle": ang, "radius": radius, "segments": segs,
-                  "bank": round(10.0 + 12.0 * d, 1), "width": self.width})
+                  "bank": round(8.0 + 10.0 * d, 1), "width": self.width})
         self.straight(8.0, coins=1)
 
     def curve(self):

@@ -105,13 +105,13 @@ void road_box(engine::Engine& eng, engine::GameObject& parent, const std::string
                std::move(mat));
 }
 
-// A bank eased in over the curve's first two boxes and out over its last two, so that the
+// A bank eased in over the curve's first three boxes and out over its last three, so that the
 // road twists into the turn instead of stepping.
 float bank_at(const Piece& pc, int segment) {
   if (pc.bank == 0.f) return 0.f;
   const float k = static_cast<float>(segment) + 0.5f;
   const float n = static_cast<float>(pc.segments);
-  const float ease = std::clamp(std::min(k, n - k) / 2.f, 0.f, 1.f);
+  const float ease = std::clamp(std::min(k, n - k) / 3.f, 0.f, 1.f);
   return (pc.angle > 0.f ? pc.bank : -pc.bank) * ease;
 }
 
@@ -123,23 +123,23 @@ void bump(engine::Engine& eng, engine::GameObject& parent, const std::string& na
   road_box(eng, parent, name + "Down", mid, sp.p1, sp.yaw, width, 0.3f, m.bump);
 }
 
-// A half-pipe's walls: a solid slope up from each edge of the floor.
+// A half-pipe's walls: a solid slope up and out from each edge of the floor.
 void pipe_walls(engine::Engine& eng, engine::GameObject& parent, const std::string& name,
                 const Span& sp, float width, float height, const Materials& m) {
   const float a = glm::radians(kWallSlope);
   const float slope = height / std::sin(a);
   const glm::vec3 mid = (sp.p0 + sp.p1) * 0.5f;
-  const float len = glm::length(sp.p1 - sp.p0) + 0.1f;
+  const glm::vec3 f = glm::normalize(sp.p1 - sp.p0);
+  const glm::vec3 up{0.f, 1.f, 0.f};
   for (int side = -1; side <= 1; side += 2) {
-    const float s = static_cast<float>(side);
-    // The wall's right-hand axis runs out and up from the floor's edge.
-    Frame fr = frame_of(sp.p0, sp.p1, sp.yaw, -s * kWallSlope);
-    if (side < 0) fr.right = -fr.right, fr.up = glm::cross(fr.forward, fr.right);
-    const glm::vec3 edge = mid + side_of(sp.yaw) * (s * width * 0.5f);
-    const glm::vec3 out = side < 0 ? -fr.right : fr.right;
-    const glm::vec3 centre = edge + out * (slope * 0.5f) - fr.up * (kRoadThickness * 0.5f);
+    const glm::vec3 out = side_of(sp.yaw) * static_cast<float>(side);
+    const glm::vec3 along = out * std::cos(a) + up * std::sin(a);  // up the wall
+    const glm::vec3 inner = up * std::cos(a) - out * std::sin(a);  // its face towards the floor
+    const glm::vec3 centre =
+        mid + out * (width * 0.5f) + along * (slope * 0.5f) - inner * (kRoadThickness * 0.5f);
     oriented_box(eng, parent, name + (side < 0 ? "WallL" : "WallR"), centre,
-                 {slope, kRoadThickness, len}, fr, m.wall);
+                 {slope, kRoadThickness, glm::length(sp.p1 - sp.p0) + 0.1f},
+                 Frame{along, glm::cross(f, along), f}, m.wall);
   }
 }
 
