@@ -35,8 +35,9 @@ constexpr float kAnchorHeight = 2.f;     ///< above the road surface at the gate
 constexpr float kFinishCameraLift = 6.f;
 constexpr float kFinishLookAhead = 5.f;  ///< the stopping car: this far beyond the gate
 constexpr float kPillarStep = 18.f;      ///< metres of road between pillars
-constexpr float kWallSlope = 50.f;       ///< pipe walls, degrees from the floor
-constexpr float kPostHeight = 5.5f;      ///< gate posts above the road
+constexpr int kMostPillars = 400;
+constexpr float kWallSlope = 50.f;   ///< pipe walls, degrees from the floor
+constexpr float kPostHeight = 5.5f;  ///< gate posts above the road
 
 struct Materials {
   std::shared_ptr<engine::Material> road, bridge, ramp, coin, fire, marker, finish, arrow;
@@ -160,7 +161,9 @@ void pillars(engine::Engine& eng, engine::GameObject& parent, const std::vector<
              float total, const Track& track, const Materials& m) {
   const float ground = kGroundTop;
   int n = 0;
-  for (float s = kPillarStep * 0.5f; s < total; s += kPillarStep) {
+  // A very long (hand-made) track gets sparser pillars rather than thousands of them.
+  const float step = std::max(kPillarStep, total / static_cast<float>(kMostPillars));
+  for (float s = step * 0.5f; s < total; s += step) {
     glm::vec3 p;
     float yaw = 0.f;
     if (!sample(spans, s, p, yaw)) continue;

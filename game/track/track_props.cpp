@@ -178,7 +178,8 @@ void lamp_posts(Kit& k, const Track& track, const std::vector<Span>& spans, cons
   for (const Span& sp : spans) total = std::max(total, sp.s1);
   engine::GameObject& lamps = k.eng.create_object("Lamps", &k.parent);
   int side = 1;
-  for (float s = 15.f; s < total; s += 30.f, side = -side) {
+  const float step = std::max(30.f, total / 200.f);
+  for (float s = 15.f; s < total; s += step, side = -side) {
     glm::vec3 at;
     float yaw = 0.f;
     if (!sample(spans, s, at, yaw)) continue;
