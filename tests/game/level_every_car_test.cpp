@@ -33,6 +33,22 @@ std::vector<Level> all_levels() {
   return out;
 }
 
+// An optimised build drives every car over every level (about half a minute). A sanitizer or
+// debug build, many times slower, shares the levels out among the cars instead: each level is
+// still driven, each car still drives, at the cost of one sweep of the list.
+constexpr bool kEveryCarEveryLevel =
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    false;
+#else
+    true;
+#endif
+#else
+    true;
+#endif
+
 class EveryCarTest : public game_test::GameFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EveryCarTest, FinishesEveryLevel) {
@@ -41,7 +57,10 @@ TEST_P(EveryCarTest, FinishesEveryLevel) {
   launch();
   frames(1);
   std::string times;
-  for (const Level& level : all_levels()) {
+  const std::vector<Level> levels = all_levels();
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (!kEveryCarEveryLevel && static_cast<int>(i % 8) != car_number - 1) continue;
+    const Level& level = levels[i];
     SCOPED_TRACE(level.name);
     MainMenu::myMode = level.mode;
     MainMenu::levelNo = level.number;
