@@ -141,6 +141,12 @@ std::shared_ptr<engine::Material> unlit(const char* name, glm::vec4 c, const cha
   return mat;
 }
 
+// Rows and columns of windows rather than a few wide bands on a tall tower.
+std::shared_ptr<engine::Material> windows(std::shared_ptr<engine::Material> mat) {
+  mat->set_texture_scale("_MainTex", {3.f, 8.f});
+  return mat;
+}
+
 Palette palette(Theme theme) {
   switch (theme) {
     case Theme::Harbour:
@@ -155,15 +161,15 @@ Palette palette(Theme theme) {
               make_material("Cactus", {0.25f, 0.55f, 0.22f, 1.f}, "stripes"),
               make_material("Rock", {0.6f, 0.5f, 0.42f, 1.f}, "noise"), nullptr};
     case Theme::SkyCity:
-      return {make_material("GlassBlue", {0.45f, 0.65f, 0.9f, 1.f}, "grid"),
-              make_material("GlassSilver", {0.8f, 0.84f, 0.9f, 1.f}, "grid"),
+      return {windows(make_material("GlassBlue", {0.45f, 0.65f, 0.9f, 1.f}, "grid")),
+              windows(make_material("GlassSilver", {0.8f, 0.84f, 0.9f, 1.f}, "grid")),
               make_material("Roof", {0.35f, 0.38f, 0.45f, 1.f}),
               make_material("Mast", {0.9f, 0.2f, 0.2f, 1.f}),
               make_material("Cloud", {1.f, 1.f, 1.f, 1.f})};
     case Theme::Night: {
       // Windows glow: unlit, so the towers read against the dark sky.
-      return {unlit("WindowsWarm", {0.55f, 0.45f, 0.25f, 1.f}, "grid"),
-              unlit("WindowsCool", {0.25f, 0.35f, 0.55f, 1.f}, "grid"),
+      return {windows(unlit("WindowsWarm", {0.55f, 0.45f, 0.25f, 1.f}, "grid")),
+              windows(unlit("WindowsCool", {0.25f, 0.35f, 0.55f, 1.f}, "grid")),
               make_material("RoofDark", {0.1f, 0.1f, 0.14f, 1.f}),
               unlit("LampGlow", {1.f, 0.9f, 0.55f, 1.f}, ""),
               make_material("LampPost", {0.25f, 0.25f, 0.3f, 1.f})};
@@ -215,6 +221,10 @@ void build_props(engine::GameObject& root, const Track& track, const std::vector
     }
   }
   constexpr float kMargin = 70.f;
+  // Towers stand further off than the harbour's and desert's smaller props: a wall of them
+  // either side of the road would hide the track ahead.
+  const bool towers = track.theme == Theme::SkyCity || track.theme == Theme::Night;
+  const float min_clearance = towers ? 42.f : 28.f;
   lo -= kMargin;
   hi += kMargin;
   Dice dice(track.name);
@@ -222,7 +232,7 @@ void build_props(engine::GameObject& root, const Track& track, const std::vector
   // A bounded number of tries: a track that fills its box leaves fewer props, never a hang.
   for (int tries = 0; tries < kPropCount * 8 && placed < kPropCount; ++tries) {
     const glm::vec2 at(dice.uniform(lo.x, hi.x), dice.uniform(lo.y, hi.y));
-    if (clearance(spans, at) < 28.f) continue;
+    if (clearance(spans, at) < min_clearance) continue;
     engine::GameObject& o = eng.create_object("Prop" + std::to_string(++placed), &props);
     o.transform().set_local_position({at.x, 0.f, at.y});
     o.transform().set_local_rotation(
