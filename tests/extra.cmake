@@ -11,6 +11,17 @@ if(STUNTCAR_DESKTOP)
                        SKIP_RETURN_CODE 77
                        TIMEOUT 400
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  # The themed worlds of the key levels, by pixel statistics.
+  add_executable(check_worlds ${PROJECT_SOURCE_DIR}/tests/xvfb/check_worlds.cpp)
+  target_link_libraries(check_worlds PRIVATE PkgConfig::STB)
+  add_test(NAME desktop.xvfb_worlds
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
+                   $<TARGET_FILE:check_worlds> ${PROJECT_SOURCE_DIR}/tests/xvfb/worlds.scn
+                   ${CMAKE_BINARY_DIR}/xvfb-worlds)
+  set_tests_properties(desktop.xvfb_worlds PROPERTIES
+                       SKIP_RETURN_CODE 77
+                       TIMEOUT 400
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   if(TARGET stuntcar_bench)
     target_link_libraries(stuntcar_bench PRIVATE desktop)
     target_compile_definitions(stuntcar_bench PRIVATE STUNTCAR_BENCH_DESKTOP=1)
