@@ -176,12 +176,8 @@ void pillars(engine::Engine& eng, engine::GameObject& parent, const std::vector<
     const float w = std::min(1.8f, width * 0.5f);
     engine::GameObject& pillar = game::kit::make_box(
         eng, &parent, "Pillar" + std::to_string(++n), {p.x, (top + ground) * 0.5f, p.z},
-        {w, top - ground, w}, m.pillar, game::kit::BoxKind::Visual);
+        {std::max(w, width * 0.6f), top - ground, 1.4f}, m.pillar, game::kit::BoxKind::Visual);
     pillar.transform().set_local_rotation(yaw_pitch(yaw, 0.f));
-    // A cap across the road's underside.
-    game::kit::make_box(eng, &pillar, "Cap", {0.f, 0.5f, 0.f},
-                        {std::max(1.f, (width * 0.8f) / w), 0.8f / (top - ground), 1.4f}, m.pillar,
-                        game::kit::BoxKind::Visual);
   }
 }
 

@@ -16,6 +16,6 @@ namespace level_track {
 void build_props(engine::GameObject& root, const Track& track, const std::vector<Span>& spans);
 
 /// How many props a track gets (each prop is a handful of boxes).
-inline constexpr int kPropCount = 36;
+inline constexpr int kPropCount = 28;
 
 }  // namespace level_track
