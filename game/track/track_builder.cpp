@@ -41,7 +41,8 @@ constexpr float kPostHeight = 5.5f;  ///< gate posts above the road
 
 struct Materials {
   std::shared_ptr<engine::Material> road, bridge, ramp, coin, fire, marker, finish, arrow;
-  std::shared_ptr<engine::Material> plank, bump, wall, pillar, rail, post, banner, finish_banner;
+  std::shared_ptr<engine::Material> plank, bump, wall, pillar, rail, post, banner, finish_banner,
+      half_banner;
 };
 
 Materials make_materials(Theme theme) {
@@ -62,7 +63,8 @@ Materials make_materials(Theme theme) {
           make_material("Rail", {0.92f, 0.92f, 0.9f, 1.f}),
           make_material("GatePost", {0.95f, 0.95f, 0.98f, 1.f}, "stripes"),
           make_material("GateBanner", {0.1f, 0.65f, 1.f, 1.f}, "stripes"),
-          make_material("FinishBanner", {1.f, 1.f, 1.f, 1.f}, "checker")};
+          make_material("FinishBanner", {1.f, 1.f, 1.f, 1.f}, "checker"),
+          make_material("HalfBanner", {1.f, 0.6f, 0.1f, 1.f}, "stripes")};
 }
 
 glm::quat yaw_pitch(float yaw, float pitch) {
@@ -324,9 +326,11 @@ Built build(engine::GameObject& root, const Track& track) {
         gate_frame(eng, g, width + 1.f, 0.5f, kPostHeight, "Flag", m.banner, m);
         break;
       }
-      case ItemType::Half:
-        gate(eng, root, "Half", "half", at, yaw, width + 2.f);
+      case ItemType::Half: {
+        engine::GameObject& g = gate(eng, root, "Half", "half", at, yaw, width + 2.f);
+        gate_frame(eng, g, width + 1.f, 0.35f, kPostHeight - 1.f, "Flag", m.half_banner, m);
         break;
+      }
       case ItemType::Fire: {
         engine::GameObject& f = game::kit::make_box(
             eng, &hazards, "Fire" + std::to_string(++fire_no), at + glm::vec3(0.f, 1.f, 0.f),
