@@ -116,7 +116,9 @@ class GlWindowTest : public ::testing::Test {
     engine_->load_scene_now(0);
   }
 
+  // Every frame is kept readable: the tests look at whichever frame came last.
   void frame() {
+    window_->expect_screenshot();
     window_->poll(*engine_);
     engine_->step_frame(1.f / 60.f);
     window_->present(*engine_);
