@@ -3,6 +3,7 @@
 // screen so that both see the same machine load. Counters named ratio_fps_* are the screen's
 // frame rate over clear-and-swap's; render_allocs_per_frame counts heap allocations inside the
 // renderer and interface drawing during the measured frames (the run fails when it is not 0).
+// With STUNTCAR_BENCH_SHOTS=DIR each screen leaves one frame there as NAME.png.
 // Needs a display (DISPLAY set, e.g. Xvfb); without one every benchmark reports an error.
 #if defined(STUNTCAR_BENCH_DESKTOP)
 
@@ -137,9 +138,15 @@ struct Rig {
       return false;
     }
     if (!menu("agree")) return false;
-    frames(60);
+    const auto& b = session->binding();
+    for (int i = 0; i < 600 && b.sdk_calls(session->ledger(), "appopen", "show") < 1; ++i)
+      frames(1);
+    frames(2);
     std::string err;
-    session->binding().sdk_steer(session->sandboxes(), "appopen", "close", {}, err);
+    if (!b.sdk_steer(session->sandboxes(), "appopen", "close", {}, err)) {
+      error = "the start's app-open ad did not close: " + err;
+      return false;
+    }
     frames(60);
     screen = Screen::Menu;
     return true;
@@ -247,6 +254,14 @@ void measure_screen(benchmark::State& state, Rig& r, const char* name) {
     }
   }
   e.set_render_backend(r.window.renderer());
+  // What was measured, for a look: STUNTCAR_BENCH_SHOTS=DIR keeps one frame of each screen.
+  if (const char* dir = std::getenv("STUNTCAR_BENCH_SHOTS")) {
+    std::string err;
+    r.window.expect_screenshot();
+    r.session->step();
+    if (!r.window.screenshot(std::string(dir) + "/" + name + ".png", err))
+      state.SkipWithError(("screenshot: " + err).c_str());
+  }
   const double fps = frames / screen_s;
   const double bare_fps = frames / bare_s;
   const double copied_fps = frames / copied_s;
