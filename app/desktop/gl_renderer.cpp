@@ -70,6 +70,7 @@ vec3 lit(vec3 albedo) {
   return c;
 }
 vec3 fogged(vec3 c) {
+  if (u_fog_density <= 0.0) return c;  // the usual case: skip the per-pixel distance
   float d = length(v_world - u_cam_pos) * u_fog_density;
   float f = exp(-d * d);
   return mix(u_fog_color.rgb, c, f);
@@ -272,7 +273,9 @@ bool GlRenderer::init(std::string* error) {
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                   pixels.data());
     gl.GenerateMipmap(GL_TEXTURE_2D);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Bilinear in the nearest mip level: on software GL trilinear filtering costs twice the
+    // texel reads per pixel for a difference hard to see on these patterns.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -177,6 +177,9 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
   live_car.get_component<RotateCar>()->isBool = false;
   menu.LiveMenu = live;
   menu.carCam = make_camera(eng, &live, "carCam", {4.f, 3.f, -4.f}, {15.f, -30.f, 0.f}, true);
+  // The showroom's mirrors lie in this camera's view but behind the ramp: without this they
+  // would render two reflections every menu frame that nobody sees.
+  menu.carCam->get_component<engine::Camera>()->culling_mask &= ~(1u << fx::kMirrorLayer);
 }
 
 // A panel that only holds a title and a close button (content of later menus).
