@@ -56,7 +56,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Frames measured per screen, and as many clear-and-swap frames right after.
-constexpr int kFrames = 240;
+constexpr int kFrames = 480;
 
 /// Passes everything to the GL renderer and counts the allocations made inside it.
 class CountingBackend final : public engine::RenderBackend {
