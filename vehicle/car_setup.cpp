@@ -520,7 +520,9 @@ GameObject& build_car(engine::Engine& e, GameObject* parent, const CarLook& look
 
   // Materials of this car; paint first (the body's first part carries the car's colour).
   const glm::vec4 paint = look.body_color;
-  glm::vec4 accent = glm::mix(paint, glm::vec4(1.f), 0.55f);
+  // Stripes stand out: lighter on a dark paint, darker on a light one.
+  const float lightness = glm::dot(glm::vec3(paint), glm::vec3(0.3f, 0.59f, 0.11f));
+  glm::vec4 accent = glm::mix(paint, glm::vec4(lightness > 0.6f ? 0.1f : 1.f), 0.55f);
   accent.a = 1.f;
   const std::array<std::shared_ptr<engine::Material>, kRoles> mats = {
       material("CarPaint", paint),
