@@ -11,7 +11,9 @@
 #include "bench/game_session.h"
 #include "game/level/GamePlay.h"
 #include "game/menu/MainMenu.h"
+#include "game/scenes/car_lineup.h"
 #include "game/track/autopilot.h"
+#include "vehicle/vehicle.h"
 
 namespace {
 
@@ -62,6 +64,11 @@ Outcome drive(bench::GameSession& s, int car, const Level& level, float& seconds
   for (int i = 0; i < 600 && s.eng->active_scene_index() != 1; ++i) s.frames(1);
   GamePlay* gp = GamePlay::Instance.get();
   if (s.eng->active_scene_index() != 1 || !gp) return Outcome::NoLevel;
+
+  // The driven car is the roster's car of that number.
+  const auto* driven = s.eng->find_object_of_type<vehicle::CarController>();
+  if (!driven) return Outcome::NoLevel;
+  EXPECT_EQ(driven->stats, game::car_roster()[std::size_t(car - 1)].stats);
 
   game::set_autopilot(*s.eng, true);
   constexpr int kLimit = int(200.f / bench::kFrameDt);
