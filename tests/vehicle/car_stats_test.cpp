@@ -85,20 +85,28 @@ TEST_F(CarStatsTest, TheDearerCarIsFasterOnTheSameStraight) {
 }
 
 TEST_F(CarStatsTest, EverySuspensionCarriesItsCarThroughADrop) {
-  const vehicle::CarRoster roster = shipped_roster();
-  for (int n = 1; n <= vehicle::kRosterCars; ++n) {
-    SCOPED_TRACE("car " + std::to_string(n));
-    CarController& car = spawn(roster[std::size_t(n - 1)].stats, 3.f);
+  // The lowest the car's origin gets after a drop from `height`, and it then rests level.
+  auto lowest_after_drop = [&](const vehicle::CarStats& stats, float height) {
+    CarController& car = spawn(stats, height);
     float lowest = 1e9f;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 150; ++i) {
       engine.step_frame(kTick);
       lowest = std::min(lowest, car.transform().position().y);
     }
-    // The chassis box (0.35 m below the origin) never reaches the ground.
-    EXPECT_GT(lowest, 0.36f);
     run(1.f);
     EXPECT_NEAR(car.transform().position().y, vehicle::CarDimensions::kRideHeight, 0.05f);
     EXPECT_GT(car.transform().up().y, 0.999f);
+    return lowest;
+  };
+  const vehicle::CarRoster roster = shipped_roster();
+  const float reference_hard = lowest_after_drop(vehicle::CarStats{}, 8.f);
+  for (int n = 1; n <= vehicle::kRosterCars; ++n) {
+    SCOPED_TRACE("car " + std::to_string(n));
+    const vehicle::CarStats& stats = roster[std::size_t(n - 1)].stats;
+    // The chassis box (0.35 m below the origin) stays off the ground after a 3 m drop ...
+    EXPECT_GT(lowest_after_drop(stats, 3.f), 0.36f);
+    // ... and a heavy car sinks no deeper than the reference car after a hard landing.
+    EXPECT_NEAR(lowest_after_drop(stats, 8.f), reference_hard, 0.01f);
   }
 }
 
@@ -142,6 +150,26 @@ TEST_F(CarStatsTest, MoreGripTurnsTighterAndMoreMassPerTorqueAcceleratesSlower) 
   // The same drive per kilogram pulls alike.
   heavy.engine_torque = 2.f * light.engine_torque;
   EXPECT_NEAR(pull(heavy), light_kmh, 0.1f * light_kmh);
+}
+
+TEST_F(CarStatsTest, EveryCarStopsFromTheSameSpeedInAboutTheSameDistance) {
+  auto stopping_distance = [&](const vehicle::CarStats& stats) {
+    CarController& car = spawn(stats);
+    run(1.f);
+    vehicle::external_input().throttle = 1.f;
+    while (kmh(car) < 45.f) engine.step_frame(kTick);
+    vehicle::external_input() = {};
+    vehicle::external_input().brake = 1.f;
+    const float z0 = car.transform().position().z;
+    for (int i = 0; i < 600 && kmh(car) > 0.5f; ++i) engine.step_frame(kTick);
+    vehicle::external_input() = {};
+    return car.transform().position().z - z0;
+  };
+  const float reference = stopping_distance(vehicle::CarStats{});
+  const vehicle::CarRoster roster = shipped_roster();
+  for (int n = 1; n <= vehicle::kRosterCars; ++n)
+    EXPECT_NEAR(stopping_distance(roster[std::size_t(n - 1)].stats), reference, 0.15f * reference)
+        << "car " << n;
 }
 
 TEST_F(CarStatsTest, TheBoostReturnsToTheCarsOwnValues) {
