@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "vehicle/car_setup.h"
@@ -87,9 +86,12 @@ CarRoster parse_car_roster(const std::string& text, const std::string& path) {
 CarRoster load_car_roster(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail(path, "cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_car_roster(text.str(), path);
+  // Never more than the limit (and one byte to tell) is read, whatever the file is.
+  std::string text(roster_limits::kFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) fail(path, "cannot be read");
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return parse_car_roster(text, path);
 }
 
 }  // namespace vehicle
