@@ -385,7 +385,8 @@ void truck(Body& b) {
   b.glass().panel({-0.8f, 0.68f, 2.256f}, {0.8f, 0.68f, 2.256f}, {0.76f, 1.12f, 2.256f},
                   {-0.76f, 1.12f, 2.256f}, {0.f, 0.f, 1.f});
   b.side_glass(0.945f, 1.25f, 1.95f, 0.68f, 1.15f);
-  b.accent().box({0.f, 0.86f, -0.95f}, {1.92f, 1.72f, 2.6f}, 0.06f);
+  // Low enough that the chase view sees the road over it.
+  b.accent().box({0.f, 0.6f, -0.95f}, {1.92f, 1.2f, 2.6f}, 0.06f);
   b.trim().box({0.f, -0.14f, -0.95f}, {1.3f, 0.28f, 2.7f}, 0.02f);  // frame
   b.trim().box({0.f, 1.5f, 1.15f}, {1.6f, 0.1f, 1.f}, 0.04f);       // roof deflector
   b.trim().box({0.f, -0.2f, 2.3f}, {1.96f, 0.24f, 0.16f}, 0.05f);   // bumper
