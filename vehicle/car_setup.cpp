@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/process_state.h"
 #include "engine/render.h"
 #include "vehicle/vehicle.h"
 
@@ -141,6 +142,7 @@ class MeshBuilder {
     std::shared_ptr<engine::Mesh> mesh;
     vec3 position{0.f};
     vec3 scale{1.f};
+    friend bool operator==(const Part&, const Part&) = default;
   };
   Part finish(const char* name) const {
     vec3 lo = positions_.front(), hi = positions_.front();
@@ -438,12 +440,14 @@ int wrap_shape(int shape) { return ((shape % kCarShapeCount) + kCarShapeCount) %
 using ShapeParts = std::array<std::optional<MeshBuilder::Part>, kRoles>;
 
 // Meshes are immutable and the same for every car of a shape, so each shape is built once per
-// process (like the engine's primitives).
+// launch and shared by every car built from it.
+std::mutex g_shape_mutex;
+std::array<std::optional<ShapeParts>, kCarShapeCount> g_shape_parts;
+engine::ResetOnRelaunch reset_shape_parts{"car body meshes", g_shape_parts};
+
 const ShapeParts& shape_parts(int shape) {
-  static std::mutex mutex;
-  static std::array<std::optional<ShapeParts>, kCarShapeCount> built;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto& slot = built[std::size_t(shape)];
+  std::lock_guard<std::mutex> lock(g_shape_mutex);
+  auto& slot = g_shape_parts[std::size_t(shape)];
   if (!slot) {
     Body body;
     kShapes[std::size_t(shape)].build(body);
