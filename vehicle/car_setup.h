@@ -8,7 +8,8 @@
 //     Body            the bodywork of the chosen shape: Paint (first), Glass, Trim and, on some
 //                     shapes, Accent; each one mesh in one material
 //     Wheel_FL/FR/RL/RR  tyre (cylinder on its side); children Rim0..Rim2, Rim0 shown
-//     FrontLights, BrakeLights
+//     FrontLights, BrakeLights  lamp groups (switched by the level's light effects), each
+//                     holding one mesh "Lamps"
 //     Cameras         cam1 (bonnet), cam2 (far chase), cam3 (side): hidden; mainCam (behind): shown
 #pragma once
 
