@@ -87,7 +87,9 @@ TEST_F(CarBodyTest, BodyFacesPointAwayFromTheMiddleOfTheirPart) {
         if (glm::dot(((p0 + p1 + p2) / 3.f) * s, n / s) > 0.f) ++outward;
       }
       // The paint is a few solids in one mesh: most faces, not all, face away from its middle.
-      if (part->name() == "Paint") EXPECT_GT(outward, faces * 6 / 10);
+      if (part->name() == "Paint") {
+        EXPECT_GT(outward, faces * 6 / 10);
+      }
     }
   }
 }

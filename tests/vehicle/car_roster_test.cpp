@@ -21,9 +21,10 @@ TEST(CarRoster, ShippedCarsGetFasterWithTheirPriceAndEachHasItsOwnShape) {
   std::set<int> shapes;
   for (int i = 0; i < vehicle::kRosterCars; ++i) {
     shapes.insert(roster[std::size_t(i)].shape);
-    if (i > 0)
+    if (i > 0) {
       EXPECT_GT(roster[std::size_t(i)].stats.max_speed, roster[std::size_t(i - 1)].stats.max_speed)
           << "car " << i + 1;
+    }
   }
   EXPECT_EQ(shapes.size(), std::size_t(vehicle::kCarShapeCount));
   // Character: the truck is the heaviest and most torquey, the buggy the grippiest.
