@@ -231,6 +231,21 @@ struct Body {
       glass().panel({s * x, y0, z0}, {s * x, y0, z1}, {s * x, y1, z1}, {s * x, y1, z0},
                     {s, 0.f, 0.f});
   }
+  /// A pillar: a thin painted band around the glass section `g` at z (splits the windows).
+  void pillar(Section g, float z) {
+    constexpr float kHalf = 0.05f, kOut = 0.012f;
+    g.w0 += kOut;
+    g.w1 += kOut;
+    g.y1 += 0.005f;
+    Section a = g, c = g;
+    a.z = z - kHalf;
+    c.z = z + kHalf;
+    paint().loft({a, c});
+  }
+  /// Door mirrors on both sides at x = ±x.
+  void mirrors(float x, float y, float z) {
+    for (float s : {-1.f, 1.f}) trim().box({s * x, y, z}, {0.14f, 0.09f, 0.1f}, 0.02f);
+  }
 };
 
 void sedan(Body& b) {
@@ -245,6 +260,8 @@ void sedan(Body& b) {
                   {1.1f, 0.26f, 0.28f, 0.82f, 0.8f, 0.f}});
   b.paint().loft(
       {{-0.95f, 0.78f, 0.84f, 0.67f, 0.63f, 0.03f}, {0.35f, 0.78f, 0.84f, 0.67f, 0.63f, 0.03f}});
+  b.pillar({0.f, 0.28f, 0.8f, 0.8f, 0.64f, 0.08f}, -0.3f);
+  b.mirrors(0.88f, 0.38f, 0.85f);
   b.bumpers(2.14f, -2.14f, -0.2f, 0.9f, 0.16f);
   b.trim().box({0.f, -0.05f, 2.13f}, {0.8f, 0.1f, 0.05f}, 0.02f);  // grille
   b.arches(0.88f, 0.96f, true);
@@ -264,6 +281,7 @@ void pickup(Body& b) {
                   {1.f, 0.3f, 0.38f, 0.88f, 0.86f, 0.02f}});
   b.slope_glass(0.45f, 1.f, 1.f, 0.38f, 0.7f, 0.78f);
   b.side_glass(0.875f, -0.4f, 0.42f, 0.55f, 0.88f);
+  b.mirrors(0.96f, 0.6f, 0.5f);
   b.glass().panel({-0.68f, 0.52f, -0.56f}, {0.68f, 0.52f, -0.56f}, {0.66f, 0.88f, -0.56f},
                   {-0.66f, 0.88f, -0.56f}, {0.f, 0.f, -1.f});
   // The bed: sides and tailgate on the hull, a dark floor between them.
@@ -290,6 +308,7 @@ void sports(Body& b) {
                   {1.f, 0.2f, 0.22f, 0.8f, 0.78f, 0.f}});
   b.paint().loft(
       {{-0.55f, 0.66f, 0.71f, 0.59f, 0.55f, 0.02f}, {0.13f, 0.66f, 0.71f, 0.59f, 0.55f, 0.02f}});
+  b.mirrors(0.86f, 0.36f, 0.65f);
   b.accent().stripe(hull, 0.f, 0.16f, 0.6f, 2.2f);
   b.accent().stripe(hull, 0.f, 0.16f, -2.15f, -1.2f);
   // The wing on two posts, with end plates.
@@ -317,6 +336,8 @@ void suv(Body& b) {
                   {1.3f, 0.44f, 0.48f, 0.88f, 0.86f, 0.f}});
   b.paint().loft(
       {{-2.08f, 1.08f, 1.15f, 0.8f, 0.77f, 0.03f}, {0.65f, 1.08f, 1.15f, 0.8f, 0.77f, 0.03f}});
+  for (float z : {-1.25f, -0.3f}) b.pillar({0.f, 0.45f, 1.1f, 0.86f, 0.76f, 0.08f}, z);
+  b.mirrors(0.95f, 0.6f, 0.95f);
   for (float s : {-1.f, 1.f}) {
     b.trim().box({s * 0.62f, 1.2f, -0.7f}, {0.06f, 0.06f, 2.3f}, 0.01f);  // roof rails
     b.trim().box({s * 0.96f, -0.22f, 0.f}, {0.06f, 0.1f, 1.8f}, 0.02f);   // side steps
@@ -366,6 +387,8 @@ void muscle(Body& b) {
                   {0.95f, 0.33f, 0.35f, 0.84f, 0.82f, 0.f}});
   b.paint().loft(
       {{-0.6f, 0.76f, 0.82f, 0.69f, 0.65f, 0.03f}, {0.3f, 0.76f, 0.82f, 0.69f, 0.65f, 0.03f}});
+  b.pillar({0.f, 0.34f, 0.78f, 0.82f, 0.66f, 0.06f}, -0.2f);
+  b.mirrors(0.9f, 0.44f, 0.7f);
   for (float x : {-0.24f, 0.24f}) {
     b.accent().stripe(hull, x, 0.09f, 1.f, 2.3f);
     b.accent().stripe(hull, x, 0.09f, -2.3f, -1.4f);
@@ -412,6 +435,8 @@ void van(Body& b) {
   b.slope_glass(1.2f, 1.2f, 1.85f, 0.5f, 0.7f, 0.8f);
   b.glass().loft(
       {{-1.9f, 0.55f, 0.98f, 0.935f, 0.9f, 0.f}, {1.15f, 0.55f, 0.98f, 0.935f, 0.9f, 0.f}});
+  for (float z : {-0.85f, 0.2f}) b.pillar({0.f, 0.55f, 0.98f, 0.935f, 0.9f, 0.f}, z);
+  b.mirrors(1.f, 0.6f, 1.3f);
   b.glass().panel({-0.6f, 0.6f, -2.206f}, {0.6f, 0.6f, -2.206f}, {0.58f, 1.f, -2.206f},
                   {-0.58f, 1.f, -2.206f}, {0.f, 0.f, -1.f});
   b.trim().box({0.f, 0.2f, -0.2f}, {1.9f, 0.06f, 3.8f}, 0.f);  // rubbing strip
