@@ -80,6 +80,7 @@ class FontAtlas {
 
   Face regular_{}, bold_{};
   std::vector<std::uint8_t> pixels_, outline_;
+  std::vector<std::uint8_t> row_max_;  ///< grow_outlines' scratch
   bool loaded_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "app/runner/replay_check.h"
 #include "app/runner/scenario_parser.h"
 #include "app/runner/scenario_runner.h"
+#include "app/runner/startup_trace.h"
 #include "app/runner/values.h"
 #include "engine/engine.h"
 #include "engine/save_store.h"
@@ -44,6 +45,8 @@ void print_usage(std::ostream& out) {
          "  --fresh                delete the save store in --save-dir first (needs --save-dir)\n"
          "  --seed N               seed the game's random numbers (runs repeat exactly)\n"
          "  --verbose              echo the engine log to stderr\n"
+         "  --exit-after-first-frame  in the window: draw the first frame, print \"first frame\n"
+         "                         MS\" (milliseconds since the start) and exit\n"
          "  --help                 show this text\n";
 }
 
@@ -69,6 +72,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       out.fresh = true;
     } else if (a == "--verbose") {
       out.verbose = true;
+    } else if (a == "--exit-after-first-frame") {
+      out.exit_after_first_frame = true;
     } else if (a == "--script") {
       if (!value(out.script)) return false;
       if (out.script.empty()) {
@@ -112,6 +117,10 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
     error = "--headless needs --script FILE or --demo (or --verify-replay FILE)";
     return false;
   }
+  if (out.exit_after_first_frame && (out.headless || !out.script.empty() || out.demo)) {
+    error = "--exit-after-first-frame is for the game in its window, without a script";
+    return false;
+  }
   if (out.fresh && out.save_dir.empty()) {
     error = "--fresh needs --save-dir DIR (it never deletes the player's own save)";
     return false;
@@ -141,7 +150,7 @@ void print_demo_summary(Session& session, std::ostream& out) {
 }
 
 /// The game in its window at real speed until the window is closed or the game quits.
-void play_windowed(Session& session) {
+void play_windowed(Session& session, bool first_frame_only) {
   using clock = std::chrono::steady_clock;
   const auto frame = std::chrono::microseconds(16667);
   auto last = clock::now();
@@ -151,6 +160,11 @@ void play_windowed(Session& session) {
     const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.f, 0.1f);
     last = now;
     if (!session.step(dt)) break;
+    if (first_frame_only) {
+      std::printf("first frame %.1f\n", startup_ms());
+      std::fflush(stdout);
+      return;
+    }
     std::this_thread::sleep_until(next);
     next += frame;
     if (clock::now() > next + 5 * frame) next = clock::now() + frame;  // fell behind: resync
@@ -160,6 +174,7 @@ void play_windowed(Session& session) {
 }  // namespace
 
 int run_command_line(int argc, const char* const* argv) {
+  startup_mark("main");
   std::unique_ptr<Frontend> frontend;
   // Every input is read inside this handler: a file that cannot be held in memory, or any other
   // failure, ends the run with one line and exit code 1.
@@ -185,6 +200,7 @@ int run_command_line(int argc, const char* const* argv) {
       std::cerr << "stuntcar: the game's level content is broken: " << error << "\n";
       return 1;
     }
+    startup_mark("levels checked");
 
     Script script;
     const bool scripted = !cl.script.empty();
@@ -201,6 +217,8 @@ int run_command_line(int argc, const char* const* argv) {
       } else if (!frontend) {
         std::cerr << "stuntcar: this build has no window front-end; running headless\n";
       }
+      startup_mark("window open");
+      if (!frontend && cl.exit_after_first_frame) return 1;  // nothing to measure
       if (!frontend && !scripted) {
         cl.demo = true;
         std::cerr << "stuntcar: the demo runs on a save store in memory\n";
@@ -245,12 +263,13 @@ int run_command_line(int argc, const char* const* argv) {
         ~DetachListener() { log.set_listener(nullptr); }
       } detach{store_log};
       session.launch();
+      startup_mark("game installed");
       if (scripted || cl.demo) {
         ScenarioRunner runner(session, std::cout);
         code = runner.run(script);
         if (cl.demo) print_demo_summary(session, std::cout);
       } else {
-        play_windowed(session);
+        play_windowed(session, cl.exit_after_first_frame && frontend);
       }
     }  // the engine goes (and detaches from the window) before the window closes
     if (frontend) frontend->close();

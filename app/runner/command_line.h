@@ -18,6 +18,9 @@ struct CommandLine {
   std::string save_dir;  ///< empty = engine::default_save_dir()
   std::optional<std::uint64_t> seed;
   std::string verify_replay;  ///< a replay file to drive again and check
+  /// Windowed: draw one frame, print "first frame MS" (milliseconds since the program started)
+  /// and exit; the start-up measurement.
+  bool exit_after_first_frame = false;
 };
 
 /// Parses argv; false with `error` set for an unknown or incomplete option.

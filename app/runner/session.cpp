@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/runner/startup_trace.h"
 #include "engine/engine.h"
 #include "engine/services.h"
 #include "sdk/sandboxes.h"
@@ -30,7 +31,9 @@ void Session::launch() {
                                          : engine::Reachability::NotReachable);
   e.set_rendering_enabled(options_.frontend != nullptr);
   sandboxes_ = std::make_unique<sdk::Sandboxes>(e, ledger_);
+  startup_mark("engine and sandboxes");
   if (options_.frontend) options_.frontend->attach(e, *sandboxes_);
+  startup_mark("front-end attached");
   if (binding_.install) binding_.install(e);
 }
 
@@ -55,7 +58,10 @@ bool Session::step(float real_dt) {
   Frontend* f = options_.frontend;
   if (f && !f->poll(*engine_)) return false;
   engine_->step_frame(real_dt);
+  if (!stepped_) startup_mark("first frame stepped");
   if (f) f->present(*engine_);
+  if (!stepped_) startup_mark("first frame presented");
+  stepped_ = true;
   return true;
 }
 

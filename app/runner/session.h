@@ -100,6 +100,7 @@ class Session {
   std::vector<std::string> carried_urls_;  ///< opened by the launches before this one
   long clock_offset_ = 0;
   bool network_ = true;
+  bool stepped_ = false;  ///< a frame was stepped (start-up trace)
 };
 
 }  // namespace runner
