@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 namespace desktop {
@@ -61,6 +62,7 @@ void FontAtlas::grow_outlines(const Face& face) {
     while ((w + 1) * (w + 1) + dy * dy <= r * r + r) ++w;
     half_width[dy + r] = w;
   }
+  std::vector<std::uint8_t> row_max;
   for (const stbtt_packedchar& b : face.chars) {
     if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
     const int x0 = face.atlas_x + b.x0, x1 = face.atlas_x + b.x1;
@@ -69,13 +71,13 @@ void FontAtlas::grow_outlines(const Face& face) {
     const int oy0 = std::max(0, y0 - r), oy1 = std::min(kHeight, y1 + r);
     const int w = ox1 - ox0;
     // rows[(w_index * glyph rows + row) * w + x]: the maxima of the glyph's own rows only.
-    row_max_.assign(static_cast<std::size_t>(r + 1) * (y1 - y0) * w, 0);
+    row_max.assign(static_cast<std::size_t>(r + 1) * (y1 - y0) * w, 0);
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* src = &pixels_[static_cast<std::size_t>(y) * kWidth];
       auto at = [&](int x) { return x >= x0 && x < x1 ? src[x] : std::uint8_t{0}; };
       std::uint8_t* narrower = nullptr;
       for (int hw = 0; hw <= r; ++hw) {
-        std::uint8_t* dst = &row_max_[(static_cast<std::size_t>(hw) * (y1 - y0) + (y - y0)) * w];
+        std::uint8_t* dst = &row_max[(static_cast<std::size_t>(hw) * (y1 - y0) + (y - y0)) * w];
         for (int x = ox0; x < ox1; ++x)
           dst[x - ox0] = hw == 0 ? at(x) : std::max({narrower[x - ox0], at(x - hw), at(x + hw)});
         narrower = dst;
@@ -88,7 +90,7 @@ void FontAtlas::grow_outlines(const Face& face) {
         const int sy = y + dy;
         if (sy < y0 || sy >= y1) continue;
         const std::uint8_t* row =
-            &row_max_[(static_cast<std::size_t>(half_width[dy + r]) * (y1 - y0) + (sy - y0)) * w];
+            &row_max[(static_cast<std::size_t>(half_width[dy + r]) * (y1 - y0) + (sy - y0)) * w];
         for (int x = 0; x < w; ++x) out[x] = std::max(out[x], row[x]);
       }
     }
@@ -99,12 +101,19 @@ bool FontAtlas::load(const std::string& regular_path, const std::string& bold_pa
                      std::string* error) {
   pixels_.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
   outline_.assign(pixels_.size(), 0);
-  loaded_ = load_face(regular_path, regular_, 0, error) &&
-            load_face(bold_path, bold_, kHeight / 2, error);
-  if (loaded_) {
-    grow_outlines(regular_);
-    grow_outlines(bold_);
-  }
+  // The faces have halves of the atlas of their own, so they are made side by side: the bold
+  // one on a thread of its own, at start-up while the regular one is made here.
+  std::string bold_error;
+  bool bold_ok = false;
+  std::thread bold([&] {
+    bold_ok = load_face(bold_path, bold_, kHeight / 2, &bold_error);
+    if (bold_ok) grow_outlines(bold_);
+  });
+  const bool regular_ok = load_face(regular_path, regular_, 0, error);
+  if (regular_ok) grow_outlines(regular_);
+  bold.join();
+  if (regular_ok && !bold_ok && error) *error = bold_error;
+  loaded_ = regular_ok && bold_ok;
   return loaded_;
 }
 

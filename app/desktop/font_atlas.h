@@ -75,12 +75,11 @@ class FontAtlas {
     int atlas_x = 0, atlas_y = 0;  ///< where the face's packing area starts
   };
   bool load_face(const std::string& path, Face& face, int atlas_y, std::string* error);
-  /// Fills outline_ around every glyph of `face`.
+  /// Fills outline_ around every glyph of `face` (only there: the faces may grow side by side).
   void grow_outlines(const Face& face);
 
   Face regular_{}, bold_{};
   std::vector<std::uint8_t> pixels_, outline_;
-  std::vector<std::uint8_t> row_max_;  ///< grow_outlines' scratch
   bool loaded_ = false;
 };
 

@@ -251,6 +251,19 @@ bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std
   return true;
 }
 
+namespace {
+
+// One sampling state for white and every pattern: a software driver compiles a shader variant
+// for each state a draw samples with.
+void set_pattern_sampling() {
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+}  // namespace
+
 bool GlRenderer::init(std::string* error) {
   const std::string common = kLitCommon;
   const std::string standard_fs = common + kStandardFs;
@@ -267,8 +280,7 @@ bool GlRenderer::init(std::string* error) {
   gl.GenTextures(1, &white_);
   gl.BindTexture(GL_TEXTURE_2D, white_);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  set_pattern_sampling();
   patterns_.reserve(std::size(kProceduralPatterns));
   return true;
 }
@@ -294,10 +306,7 @@ GLuint GlRenderer::pattern_texture(std::string_view name) {
       level.swap(next);
     }
   }
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  set_pattern_sampling();
   patterns_.emplace_back(std::string(name), tex);
   return tex;
 }

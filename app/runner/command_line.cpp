@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -194,17 +195,25 @@ int run_command_line(int argc, const char* const* argv) {
     if (!cl.verify_replay.empty())
       return verify_replay_file(cl.verify_replay, cl.verbose, std::cout, std::cerr);
 
-    // The levels ship with the game: a missing or broken one is a broken install, refused here
-    // rather than met later as an empty level.
-    if (!level_track::check_levels(game::content_dir(), error)) {
-      std::cerr << "stuntcar: the game's level content is broken: " << error << "\n";
-      return 1;
-    }
-    startup_mark("levels checked");
+    // The levels ship with the game: a missing or broken one is a broken install, refused
+    // before the game is installed rather than met later as an empty level. The check reads
+    // and parses every level file, so it runs beside the window's opening.
+    std::future<std::string> level_check = std::async(std::launch::async, [] {
+      std::string why;
+      return level_track::check_levels(game::content_dir(), why) ? std::string() : why;
+    });
+    auto levels_broken = [&level_check] {
+      const std::string why = level_check.get();
+      startup_mark("levels checked");
+      if (why.empty()) return false;
+      std::cerr << "stuntcar: the game's level content is broken: " << why << "\n";
+      return true;
+    };
 
     Script script;
     const bool scripted = !cl.script.empty();
     if (scripted && !load_script(cl.script, script, error)) {
+      if (levels_broken()) return 1;  // the content's fault is told first, as it comes first
       std::cerr << error << "\n";
       return 1;
     }
@@ -226,6 +235,10 @@ int run_command_line(int argc, const char* const* argv) {
     }
     if (cl.demo && !parse_script(demo_script(), "demo", script, error)) {
       std::cerr << error << "\n";
+      return 1;
+    }
+    if (levels_broken()) {
+      if (frontend) frontend->close();
       return 1;
     }
 
