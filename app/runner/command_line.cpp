@@ -46,8 +46,9 @@ void print_usage(std::ostream& out) {
          "  --fresh                delete the save store in --save-dir first (needs --save-dir)\n"
          "  --seed N               seed the game's random numbers (runs repeat exactly)\n"
          "  --verbose              echo the engine log to stderr\n"
-         "  --exit-after-first-frame  in the window: draw the first frame, print \"first frame\n"
-         "                         MS\" (milliseconds since the start) and exit\n"
+         "  --exit-after-first-frame  in the window: show the first frame, print \"first frame\n"
+         "                         MS NS\" (milliseconds since the start, system clock in\n"
+         "                         nanoseconds) and exit\n"
          "  --help                 show this text\n";
 }
 
@@ -162,7 +163,11 @@ void play_windowed(Session& session, bool first_frame_only) {
     last = now;
     if (!session.step(dt)) break;
     if (first_frame_only) {
-      std::printf("first frame %.1f\n", startup_ms());
+      // The system clock too, for a caller that timed the exec (bench/startup.sh).
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      std::printf("first frame %.1f %lld\n", startup_ms(),
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
       std::fflush(stdout);
       return;
     }

@@ -18,8 +18,8 @@ struct CommandLine {
   std::string save_dir;  ///< empty = engine::default_save_dir()
   std::optional<std::uint64_t> seed;
   std::string verify_replay;  ///< a replay file to drive again and check
-  /// Windowed: draw one frame, print "first frame MS" (milliseconds since the program started)
-  /// and exit; the start-up measurement.
+  /// Windowed: show one frame, print "first frame MS NS" (milliseconds since the program
+  /// started, the system clock in nanoseconds) and exit; the start-up measurement.
   bool exit_after_first_frame = false;
 };
 
