@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/desktop/font_atlas.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_fit.h"
 #include "app/runner/hooks.h"
@@ -50,6 +51,8 @@ DesktopWindow::~DesktopWindow() { close(); }
 
 bool DesktopWindow::open(std::string& error) {
   runner::startup_mark("front-end made");
+  // The interface painter's letters, rasterised while the display and GL are set up.
+  FontAtlas::preload(kRegularFontPath, kBoldFontPath);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;

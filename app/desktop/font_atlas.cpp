@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -97,8 +100,50 @@ void FontAtlas::grow_outlines(const Face& face) {
   }
 }
 
+namespace {
+
+struct Preloaded {
+  std::string regular_path, bold_path;
+  std::future<std::pair<FontAtlas, std::string>> result;  ///< the atlas and its error
+};
+
+// At most one, taken by the next load() of its files. The window's, made once per process and
+// kept across relaunches, so nothing of it is game state to reset.
+std::mutex preload_mutex;
+std::optional<Preloaded> preloaded;
+
+}  // namespace
+
+void FontAtlas::preload(const std::string& regular_path, const std::string& bold_path) {
+  std::lock_guard lock(preload_mutex);
+  if (preloaded) return;
+  preloaded =
+      Preloaded{regular_path, bold_path, std::async(std::launch::async, [regular_path, bold_path] {
+                  std::pair<FontAtlas, std::string> out;
+                  out.first.load_now(regular_path, bold_path, &out.second);
+                  return out;
+                })};
+}
+
 bool FontAtlas::load(const std::string& regular_path, const std::string& bold_path,
                      std::string* error) {
+  std::optional<Preloaded> ready;
+  {
+    std::lock_guard lock(preload_mutex);
+    if (preloaded && preloaded->regular_path == regular_path && preloaded->bold_path == bold_path) {
+      ready = std::move(preloaded);
+      preloaded.reset();
+    }
+  }
+  if (!ready) return load_now(regular_path, bold_path, error);
+  auto [atlas, why] = ready->result.get();
+  *this = std::move(atlas);
+  if (!loaded_ && error) *error = why;
+  return loaded_;
+}
+
+bool FontAtlas::load_now(const std::string& regular_path, const std::string& bold_path,
+                         std::string* error) {
   pixels_.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
   outline_.assign(pixels_.size(), 0);
   // The faces have halves of the atlas of their own, so they are made side by side: the bold

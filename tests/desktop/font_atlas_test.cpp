@@ -76,6 +76,24 @@ TEST_F(FontAtlasTest, OutlineIsTheLargestCoverageWithinItsRadius) {
   EXPECT_GT(rim_only, 5000) << "the outline reaches beyond the letters";
 }
 
+TEST(FontAtlasLoad, APreloadGivesTheSameAtlasAndErrorsAsALoad) {
+  struct Case {
+    const char* regular;
+    bool ok;
+  };
+  for (const Case& c : {Case{desktop::kRegularFontPath, true}, Case{"/nonexistent/a.ttf", false}}) {
+    desktop::FontAtlas direct, preloaded;
+    std::string direct_error, preload_error;
+    EXPECT_EQ(direct.load(c.regular, desktop::kBoldFontPath, &direct_error), c.ok);
+    desktop::FontAtlas::preload(c.regular, desktop::kBoldFontPath);
+    EXPECT_EQ(preloaded.load(c.regular, desktop::kBoldFontPath, &preload_error), c.ok);
+    EXPECT_EQ(preload_error, direct_error);
+    EXPECT_TRUE(preloaded.pixels() == direct.pixels()) << c.regular;
+    EXPECT_TRUE(preloaded.outline_pixels() == direct.outline_pixels()) << c.regular;
+    EXPECT_EQ(preloaded.measure("Coins 450", 28, true), direct.measure("Coins 450", 28, true));
+  }
+}
+
 TEST(FontAtlasLoad, MissingFileIsReportedNotFatal) {
   desktop::FontAtlas font;
   std::string error;
