@@ -1,9 +1,15 @@
-// Cost of one level frame while the autopilot drives checkpoint level 12 through the whole game
-// (headless, rendering off) against Bullet's own stepSimulation of the same world in the same
-// run, and heap allocations per steady driving frame (counted by a replaced operator new).
+// Cost of one level frame while the autopilot drives checkpoint levels 12 and 1 through the whole
+// game (headless, rendering off) against the physics inside the same frames: Bullet's
+// stepSimulation and the vehicle update (wheel rays, suspension, tyres), timed by the physics
+// world around those calls. Heap allocations per steady driving frame are counted by the bench
+// executable's replacement operator new; a steady frame that allocates fails the benchmark.
 //
-//   stuntcar_bench --benchmark_filter=Level --benchmark_repetitions=5
-//       --benchmark_report_aggregates_only=true
+//   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|IdleCoins'
+//
+// Counters: frame_us, bullet_step_us, vehicle_us (per frame), ratio_frame_over_physics (the
+// frame over Bullet's step plus the vehicle update) and ratio_nonbullet_share (the part of the
+// frame that is neither). BM_LevelIdleCoins grows the level's idle coins (trigger colliders with
+// their renderer) from 21 to 840 and reports ratio_840_over_21 of the frame, measured in one run.
 //
 // The ghost's share: BM_GhostFrame (its per-frame step alone) and the driving frame with a
 // ghost of the level's own finished run beside the car (BM_LevelFrameDrivingWithGhost).
@@ -13,12 +19,13 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <memory>
-#include <new>
+#include <string>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "bench/game_session.h"
 #include "engine/physics.h"
 #include "game/ads/AdmobAppOpen.h"
@@ -27,38 +34,18 @@
 #include "game/replay/GhostCar.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/track/autopilot.h"
-
-namespace {
-
-std::atomic<bool> g_level_counting{false};
-std::atomic<long> g_level_allocations{0};
-
-}  // namespace
-
-// The desktop render bench, when it is built into the same executable, replaces operator new
-// itself; then this bench reports no allocation count.
-#if !defined(STUNTCAR_BENCH_DESKTOP)
-#define LEVEL_BENCH_COUNTS 1
-void* operator new(std::size_t n) {
-  if (g_level_counting.load(std::memory_order_relaxed)) g_level_allocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "game/track/box_kit.h"
 
 namespace {
 
 constexpr float kDt = bench::kFrameDt;
 
-// The game driving checkpoint level 12 with the autopilot.
+// The game driving a checkpoint level (level 12 unless told) with the autopilot.
 struct LevelRun : bench::GameSession {
+  const char* level = "level12";
+
   bool start() {
-    if (!enter_level({"play", "select", "checkpoint", "level12"})) return false;
+    if (!enter_level({"play", "select", "checkpoint", level})) return false;
     frames(1);
     game::set_autopilot(*eng, true);
     frames(180);  // up to speed
@@ -73,6 +60,59 @@ struct LevelRun : bench::GameSession {
   void restart() {
     if (GamePlay* gp = GamePlay::Instance.get()) gp->Restart();
     frames(181);
+  }
+};
+
+// Wall time of driving frames and the physics time inside them, summed over the frames measured.
+// A frame is steady when no trigger or collision event was delivered in it or in the two
+// before (the game answers an event over a frame or two: messages, sequences, components
+// starting). Steady frames must not allocate; event frames are counted apart.
+struct FrameClock {
+  using Clock = std::chrono::steady_clock;
+  long frames = 0;
+  long allocations = 0;        ///< in steady frames
+  long event_allocations = 0;  ///< in frames with an event or just after one
+  int since_event = 3;
+  double frame_us = 0.0;
+  double bullet_us = 0.0;
+  double vehicle_us = 0.0;
+
+  void frame(engine::Engine& eng) {
+    const engine::PhysicsWorld::StepTiming before = eng.physics().timing_totals();
+    const std::uint64_t events_before = eng.physics().events_delivered();
+    const long allocs_before = bench::g_allocations.load(std::memory_order_relaxed);
+    bench::g_counting.store(true, std::memory_order_relaxed);
+    const Clock::time_point start = Clock::now();
+    eng.step_frame(kDt);
+    const Clock::time_point end = Clock::now();
+    bench::g_counting.store(false, std::memory_order_relaxed);
+    const long allocated = bench::g_allocations.load(std::memory_order_relaxed) - allocs_before;
+    since_event = eng.physics().events_delivered() != events_before ? 0 : since_event + 1;
+    (since_event > 2 ? allocations : event_allocations) += allocated;
+    const engine::PhysicsWorld::StepTiming& after = eng.physics().timing_totals();
+    frame_us += std::chrono::duration<double, std::micro>(end - start).count();
+    bullet_us += after.bullet_us - before.bullet_us;
+    vehicle_us += after.vehicle_us - before.vehicle_us;
+    ++frames;
+  }
+
+  double per_frame(double total) const { return frames ? total / double(frames) : 0.0; }
+
+  // The counters, or an error when a steady frame allocated.
+  void report(benchmark::State& state) const {
+    const double physics = bullet_us + vehicle_us;
+    state.counters["frame_us"] = per_frame(frame_us);
+    state.counters["bullet_step_us"] = per_frame(bullet_us);
+    state.counters["vehicle_us"] = per_frame(vehicle_us);
+    state.counters["ratio_frame_over_physics"] = physics > 0.0 ? frame_us / physics : 0.0;
+    state.counters["ratio_nonbullet_share"] =
+        frame_us > 0.0 ? (frame_us - physics) / frame_us : 0.0;
+    state.counters["allocs_per_frame"] = per_frame(double(allocations));
+    state.counters["allocs_event_frames"] = double(event_allocations);
+    if (allocations > 0)
+      state.SkipWithError(
+          ("a steady driving frame allocated: " + std::to_string(allocations) + " allocations")
+              .c_str());
   }
 };
 
@@ -102,39 +142,99 @@ struct GhostRun : LevelRun {
 // `with_sandboxes` false runs the same drive on the null services: the difference between the
 // two is what the ad layer (the sandbox SDKs ticking and answering, the ad components reacting)
 // costs a driving frame.
-void level_frame(benchmark::State& state, bool with_sandboxes) {
+void level_frame(benchmark::State& state, bool with_sandboxes, const char* level) {
   LevelRun run;
   run.with_sandboxes = with_sandboxes;
+  run.level = level;
   if (!run.start()) {
     state.SkipWithError("the level did not start");
     return;
   }
-  long frames = 0;
-  long allocations = 0;
+  FrameClock clock;
   for (auto _ : state) {
     if (!run.driving()) {
       state.PauseTiming();
       run.restart();
       state.ResumeTiming();
     }
-    const long before = g_level_allocations.load(std::memory_order_relaxed);
-    g_level_counting.store(true, std::memory_order_relaxed);
-    run.eng->step_frame(kDt);
-    g_level_counting.store(false, std::memory_order_relaxed);
-    allocations += g_level_allocations.load(std::memory_order_relaxed) - before;
-    ++frames;
+    clock.frame(*run.eng);
   }
-#if defined(LEVEL_BENCH_COUNTS)
-  state.counters["allocs_per_frame"] =
-      frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
-#else
-  (void)allocations;
-#endif
+  clock.report(state);
 }
-void BM_LevelFrameDriving(benchmark::State& state) { level_frame(state, true); }
-void BM_LevelFrameDrivingNullServices(benchmark::State& state) { level_frame(state, false); }
+void BM_LevelFrameDriving(benchmark::State& state) { level_frame(state, true, "level12"); }
+void BM_Level1FrameDriving(benchmark::State& state) { level_frame(state, true, "level1"); }
+void BM_LevelFrameDrivingNullServices(benchmark::State& state) {
+  level_frame(state, false, "level12");
+}
 BENCHMARK(BM_LevelFrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Level1FrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_LevelFrameDrivingNullServices)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Flat cost: the level with 21 idle coins added and with 840 (trigger colliders with their
+// renderer, far from the track where the car never reaches them), both driven the same number
+// of frames in this run. The frame must
+// cost about the same: per step the engine does work for what changed, not for what exists.
+// The level driven for `frames` with `extra` idle coins added; the frames' clock.
+bool idle_coin_drive(int extra, int frames, FrameClock& clock, std::string& error) {
+  LevelRun run;
+  if (!run.start()) {
+    error = "the level did not start";
+    return false;
+  }
+  engine::GameObject* first = run.eng->find_with_tag("coin");
+  engine::GameObject* coins = first ? first->parent() : nullptr;
+  if (!coins) {
+    error = "the level has no coins";
+    return false;
+  }
+  const auto material = game::kit::make_material("IdleCoin", {1.f, 0.85f, 0.2f, 1.f});
+  for (int i = 0; i < extra; ++i) {
+    const glm::vec3 at{-2000.f + 3.f * float(i % 40), 1.2f, -2000.f + 3.f * float(i / 40)};
+    game::kit::make_box(*run.eng, coins, "IdleCoin" + std::to_string(i), at, {1.2f, 1.2f, 0.3f},
+                        material, game::kit::BoxKind::Trigger)
+        .set_tag("coin");
+  }
+  run.frames(2);
+  for (int f = 0; f < frames; ++f) {
+    if (!run.driving()) run.restart();
+    clock.frame(*run.eng);
+  }
+  return true;
+}
+
+void BM_LevelIdleCoins(benchmark::State& state) {
+  constexpr int kCounts[2] = {21, 840};
+  constexpr int kFrames = 4000;
+  // Two rounds in turn, the faster of each kept: a loaded machine slows one drive, not the
+  // level.
+  FrameClock best[2];
+  std::string error;
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 2; ++k) {
+      FrameClock clock;
+      if (!idle_coin_drive(kCounts[k], kFrames, clock, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      if (round == 0 || clock.frame_us < best[k].frame_us) best[k] = clock;
+    }
+  for (auto _ : state) {
+  }
+  // Either drive allocating fails the benchmark.
+  FrameClock both = best[1];
+  both.allocations += best[0].allocations;
+  both.event_allocations += best[0].event_allocations;
+  both.report(state);
+  const double f21 = best[0].per_frame(best[0].frame_us);
+  const double f840 = best[1].per_frame(best[1].frame_us);
+  state.counters["frame_21_us"] = f21;
+  state.counters["frame_840_us"] = f840;
+  // How much of the growth is Bullet's own step (its per-object loops).
+  state.counters["bullet_step_21_us"] = best[0].per_frame(best[0].bullet_us);
+  state.counters["bullet_step_840_us"] = best[1].per_frame(best[1].bullet_us);
+  state.counters["ratio_840_over_21"] = f21 > 0.0 ? f840 / f21 : 0.0;
+}
+BENCHMARK(BM_LevelIdleCoins)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 // The ad layer's own share of a driving frame, in the same running level: the sandbox SDKs'
 // per-frame tick and the Update of every ad component the level keeps alive (the app-open

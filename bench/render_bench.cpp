@@ -19,31 +19,16 @@
 #include "app/runner/game_binding.h"
 #include "app/runner/hooks.h"
 #include "app/runner/session.h"
+#include "bench/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/render.h"
 #include "engine/render_backend.h"
 #include "game/fx/Sheesha.h"
 
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Counts allocations while g_counting is set (only the bench's own measurement windows).
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-// g++ 12 cannot see that these pair with the operator new above and warns on free().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+// Allocations are counted by the bench executable's replacement operator new.
+using bench::g_allocations;
+using bench::g_counting;
 
 namespace {
 

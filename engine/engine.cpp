@@ -162,6 +162,7 @@ void Engine::dont_destroy_on_load(GameObject& obj) {
   root->scene_ = nullptr;
   persistent_.push_back(std::move(owned));
   ++internals_->structure;
+  ++internals_->hook_structure;
 }
 
 void Engine::roots(std::vector<GameObject*>& out) const {
@@ -239,6 +240,7 @@ void Engine::step_frame(float real_dt) {
         if (!c || c->started_ || !c->live_ || c->destroyed_) continue;
         c->started_ = true;
         ++in.structure;
+        ++in.hook_structure;
         c->Start();
       }
       in.start_running.clear();
@@ -247,9 +249,9 @@ void Engine::step_frame(float real_dt) {
   run_starts();
 
   auto run_hook = [&](Hook hook) {
-    if (in.walk_structure != in.structure) {
+    if (in.walk_structure != in.hook_structure) {
       snapshot_live(active_.get(), persistent_, in.walk, true);
-      in.walk_structure = in.structure;
+      in.walk_structure = in.hook_structure;
     }
     for (ObjectRef r : in.walk) {
       auto* c = static_cast<Component*>(Object::resolve(r));

@@ -41,6 +41,10 @@ struct Engine::Internals {
   /// Bumped whenever the set or order of live components may have changed; the hook and render
   /// snapshots are rebuilt only then, so a steady frame does not walk the whole tree.
   std::uint64_t structure = 1;
+  /// The same for the components the hook passes call: engine components without per-frame
+  /// hooks (renderers, interface parts, colliders) toggling leave it, so a flickering label
+  /// does not rebuild the hook snapshot.
+  std::uint64_t hook_structure = 1;
   std::uint64_t walk_structure = 0;
   std::uint64_t render_structure = 0;
   struct RendererEntry {
@@ -57,6 +61,8 @@ struct Engine::Internals {
   std::vector<ObjectRef> destroy_running;
   std::vector<ObjectRef> built_objects;
   std::vector<ObjectRef> walk;  ///< component snapshot for one hook pass
+  /// Objects whose transform changed since the physics world last synced (each once).
+  std::vector<ObjectRef> moved;
   std::vector<GameObject*> root_scratch;
   std::vector<std::pair<float, ObjectRef>> cameras;
   std::vector<std::unique_ptr<RenderScratch>> render_scratch;
@@ -98,7 +104,17 @@ struct LifecycleAccess {
   static bool dying(const GameObject& obj) { return obj.dying_; }
   /// An engine component type without per-frame or render hooks.
   static bool is_passive(const Component& c);
-  static void touch_structure(const GameObject& obj) { ++obj.engine_->internals().structure; }
+  static void touch_structure(const GameObject& obj) {
+    Engine::Internals& in = obj.engine_->internals();
+    ++in.structure;
+    ++in.hook_structure;
+  }
+  /// `c` went live or stopped being live.
+  static void touch_component(const Component& c) {
+    Engine::Internals& in = c.owner_->engine_->internals();
+    ++in.structure;
+    if (!is_passive(c)) ++in.hook_structure;
+  }
 
   /// Appends the live components of active objects under `root` to `out`, parent first. For a
   /// per-frame pass (`frame_hooks`) only started ones that may override a per-frame hook.

@@ -115,7 +115,14 @@ glm::vec3 euler_deg_from_quat(glm::quat q) {
 
 // --- Transform ------------------------------------------------------------------------------
 
-void Transform::touch() { version_ = ++g_transform_stamp; }
+void Transform::touch() {
+  version_ = ++g_transform_stamp;
+  // The physics world looks only at what moved since its last step.
+  if (!moved_queued_) {
+    moved_queued_ = true;
+    owner_->engine_->internals().moved.push_back(owner_->ref());
+  }
+}
 
 void Transform::set_local_position(glm::vec3 p) {
   local_position_ = p;
@@ -350,7 +357,7 @@ void Component::set_enabled(bool e) {
     if (owner_->active_in_hierarchy_ && !owner_->dying_) LifecycleAccess::enable_component(*this);
   } else if (live_) {
     live_ = false;
-    LifecycleAccess::touch_structure(*owner_);
+    LifecycleAccess::touch_component(*this);
     OnDisable();
   }
 }
@@ -371,7 +378,7 @@ void LifecycleAccess::enable_component(Component& c) {
   }
   if (c.enabled_ && !c.live_) {
     c.live_ = true;
-    touch_structure(obj);
+    touch_component(c);
     if (!c.started_) obj.engine_->internals().start_queue.push_back(c.ref());
     c.OnEnable();
   }
@@ -405,7 +412,7 @@ void LifecycleAccess::deactivate_tree(GameObject& obj) {
     stop_sequences_of(e, c.ref());
     if (c.live_ && !obj.active_in_hierarchy_) {
       c.live_ = false;
-      touch_structure(obj);
+      touch_component(c);
       c.OnDisable();
     }
   }
@@ -430,7 +437,7 @@ void LifecycleAccess::teardown_tree(GameObject& obj) {
     c.destroyed_ = true;
     if (c.live_) {
       c.live_ = false;
-      touch_structure(obj);
+      touch_component(c);
       c.OnDisable();
     }
     if (c.awoken_) c.OnDestroy();
@@ -469,12 +476,15 @@ void LifecycleAccess::destroy_now(GameObject& obj) {
 // The engine's own components never override a per-frame hook nor OnWillRenderObject: leaving
 // them out of those passes spares a cache miss per renderer and widget every pass.
 bool LifecycleAccess::is_passive(const Component& c) {
-  const std::type_info& t = typeid(c);
-  return t == typeid(MeshRenderer) || t == typeid(Camera) || t == typeid(Light) ||
-         t == typeid(Skybox) || t == typeid(FlareLayer) || t == typeid(UiRect) ||
-         t == typeid(Canvas) || t == typeid(CanvasGroup) || t == typeid(Image) ||
-         t == typeid(Text) || t == typeid(Button) || t == typeid(Slider) ||
-         t == typeid(AudioSource) || t == typeid(BoxCollider) || t == typeid(RigidBody);
+  if (c.passive_ < 0) {
+    const std::type_info& t = typeid(c);
+    c.passive_ = t == typeid(MeshRenderer) || t == typeid(Camera) || t == typeid(Light) ||
+                 t == typeid(Skybox) || t == typeid(FlareLayer) || t == typeid(UiRect) ||
+                 t == typeid(Canvas) || t == typeid(CanvasGroup) || t == typeid(Image) ||
+                 t == typeid(Text) || t == typeid(Button) || t == typeid(Slider) ||
+                 t == typeid(AudioSource) || t == typeid(BoxCollider) || t == typeid(RigidBody);
+  }
+  return c.passive_ != 0;
 }
 
 void LifecycleAccess::collect_live(GameObject& root, std::vector<ObjectRef>& out,

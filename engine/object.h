@@ -126,12 +126,14 @@ class Transform {
 
  private:
   friend class GameObject;
+  friend class PhysicsWorld;
   void touch();
   GameObject* owner_;
   glm::vec3 local_position_{0.f};
   glm::quat local_rotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 local_scale_{1.f};
   std::uint64_t version_ = 1;
+  bool moved_queued_ = false;  ///< in the engine's list of transforms moved since the last step
   // local_to_world() of the last version() it was computed for (0 = none).
   mutable glm::mat4 world_cache_{1.f};
   mutable std::uint64_t world_cache_version_ = 0;
@@ -225,6 +227,7 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Transform;
   friend class Component;
+  friend class PhysicsWorld;
   friend struct LifecycleAccess;
   void attach_component(std::unique_ptr<Component> c);
   void update_active_in_hierarchy(bool parent_active);
@@ -241,6 +244,10 @@ class GameObject final : public Object {
   bool persistent_ = false;
   bool destroy_queued_ = false;
   bool dying_ = false;  ///< teardown running: no more activation, parenting or sequences
+  // Kept by the physics world: its rigid bodies and its colliders that stand alone (static
+  // solids and triggers) on this object, so that a move finds what to sync without a search.
+  std::uint16_t physics_bodies_ = 0;
+  std::uint16_t physics_statics_ = 0;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  ///< set on roots
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -292,6 +299,9 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;  ///< OnEnable ran and OnDisable not yet
   bool destroyed_ = false;
+  /// LifecycleAccess::is_passive, worked out on first use (-1 = not yet): hook snapshots ask
+  /// for every component.
+  mutable std::int8_t passive_ = -1;
 };
 
 }  // namespace engine

@@ -10,6 +10,13 @@
 // trigger ghost (static, or following its body), or pending (its body is not in the world yet).
 // Bullet objects carry the slot in their user index; user index 2 tells bodies from colliders.
 //
+// Cost per step follows what changed, not what exists: colliders are synced from the engine's
+// list of moved objects (a move queues its object once; the step walks the subtree of each for
+// stand-alone colliders), and triggers are looked at only while Bullet reports an overlap for
+// them; stand-alone colliders live in Bullet's broadphase only, out of the object list its
+// step walks. One thing still visits every collider: the settings check (one compare per
+// collider, since settings are plain fields).
+//
 // Events: triggers are found from each ghost's broadphase pairs confirmed by an exact box test;
 // collisions from the contact manifolds. Both are keyed by a pair of registration serials (never
 // reused), sorted, and diffed against the previous step: a pair present now and not before is an
@@ -23,6 +30,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/engine_internals.h"
 
 namespace engine {
 namespace {
@@ -116,6 +124,27 @@ class FilteringDispatcher final : public btCollisionDispatcher {
   }
 };
 
+// Bullet's ghost bookkeeping, plus a note of every ghost that gains an overlap: the step then
+// looks only at ghosts that overlap something, not at every trigger in the world.
+class GhostPairs final : public btGhostPairCallback {
+ public:
+  explicit GhostPairs(std::vector<std::uint32_t>& touched) : touched_(touched) {}
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+    note(p0);
+    note(p1);
+    return btGhostPairCallback::addOverlappingPair(p0, p1);
+  }
+
+ private:
+  void note(btBroadphaseProxy* p) {
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT &&
+        o->getUserIndex2() == kTagCollider)
+      touched_.push_back(std::uint32_t(o->getUserIndex()));
+  }
+  std::vector<std::uint32_t>& touched_;
+};
+
 }  // namespace
 
 /// Closest hit that can leave out triggers and one object; remembers the compound child hit.
@@ -156,9 +185,16 @@ struct PhysicsWorld::Impl {
     glm::vec3 half{0.5f};
     glm::vec3 scale{1.f};
     std::uint64_t version = 0;
-    // The settings it was built from: code may set them after adding the component.
-    glm::vec3 cfg_size{1.f};
-    glm::vec3 cfg_center{0.f};
+  };
+
+  // The settings a collider was built from (code may set them after adding the component), in
+  // a table of their own: the check before each step reads only these and the components.
+  struct Settings {
+    const Collider* collider = nullptr;  ///< nullptr: free slot
+    const BoxCollider* box = nullptr;
+    glm::vec3 size{1.f};
+    glm::vec3 center{0.f};
+    bool trigger = false;
   };
 
   struct BodyRec {
@@ -193,11 +229,14 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   FilteringDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btGhostPairCallback ghost_callback;
+  std::vector<std::uint32_t> ghosts_touched;      ///< ghosts that gained an overlap (may repeat)
+  std::vector<std::uint32_t> ghosts_overlapping;  ///< ghosts that may overlap something
+  GhostPairs ghost_callback{ghosts_touched};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<ColliderRec> colliders = std::vector<ColliderRec>(1);
+  std::vector<Settings> settings = std::vector<Settings>(1);  ///< per collider slot
   std::vector<std::uint32_t> free_colliders;
   std::vector<BodyRec> bodies = std::vector<BodyRec>(1);
   std::vector<std::uint32_t> free_bodies;
@@ -208,8 +247,18 @@ struct PhysicsWorld::Impl {
   std::vector<std::uint64_t> trig_prev, col_prev;
   std::vector<Event> events;
   std::vector<Handle<Component>> receivers;
+  std::vector<std::uint32_t> moved_slots;
+  std::uint64_t delivered = 0;  ///< events handed to components
 
   Impl() {
+    // Room for the pairs and events of a busy step up front: a steady drive allocates nothing.
+    for (auto* v : {&trig_now, &col_now}) v->reserve(64);
+    for (auto* v : {&trig_prev, &col_prev}) v->reserve(64);
+    events.reserve(32);
+    receivers.reserve(16);
+    ghosts_touched.reserve(64);
+    ghosts_overlapping.reserve(64);
+    moved_slots.reserve(64);
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
     world.setGravity(btVector3(0.f, -9.81f, 0.f));
     world.setForceUpdateAllAabbs(false);
@@ -262,6 +311,9 @@ struct PhysicsWorld::Impl {
       return s;
     }
     colliders.emplace_back();
+    settings.emplace_back();
+    // Room for every slot to be freed: taking a collider out during play allocates nothing.
+    free_colliders.reserve(colliders.capacity());
     return std::uint32_t(colliders.size() - 1);
   }
 
@@ -273,7 +325,11 @@ struct PhysicsWorld::Impl {
     r.trigger = c.is_trigger;
     r.kind = Kind::Pending;
     r.box = dynamic_cast<const BoxCollider*>(&c);
-    r.cfg_size = box_size(c, &r.cfg_center);
+    Settings& set = settings[slot];
+    set.collider = &c;
+    set.box = r.box;
+    set.size = box_size(c, &set.center);
+    set.trigger = r.trigger;
     c.slot_ = slot;
     RigidBody* rb = c.attached_rigidbody();
     if (!rb)
@@ -301,12 +357,24 @@ struct PhysicsWorld::Impl {
     r.object->setUserIndex(int(slot));
     r.object->setUserIndex2(kTagCollider);
     int group = (r.trigger ? kGroupTrigger : kGroupSolid) | kGroupStatic;
-    world.addCollisionObject(r.object.get(), group, kGroupMoving);
+    add_to_broadphase(*r.object, group, kGroupMoving);
     // Sleeping statics are skipped by the per-step bounds update; moves update them by hand.
     r.object->setActivationState(ISLAND_SLEEPING);
     r.kind = r.trigger ? Kind::Ghost : Kind::Static;
     r.body = 0;
+    ++r.collider->game_object().physics_statics_;
     r.version = r.collider->transform().version();
+  }
+
+  // A stand-alone collider joins the broadphase only, as addCollisionObject would add it, but
+  // stays out of the world's object list: Bullet's step visits every object in that list each
+  // step, and these need nothing from it (pairs, contacts and rays all come from the
+  // broadphase). removeCollisionObject takes it out again.
+  void add_to_broadphase(btCollisionObject& o, int group, int mask) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    o.setBroadphaseHandle(world.getBroadphase()->createProxy(
+        lo, hi, o.getCollisionShape()->getShapeType(), &o, group, mask, world.getDispatcher()));
   }
 
   void attach(std::uint32_t slot, std::uint32_t bslot) {
@@ -341,6 +409,8 @@ struct PhysicsWorld::Impl {
   // Takes the collider out of Bullet, leaving it registered (pending).
   void detach(std::uint32_t slot) {
     ColliderRec& r = colliders[slot];
+    if ((r.kind == Kind::Static || r.kind == Kind::Ghost) && r.body == 0)
+      --r.collider->game_object().physics_statics_;
     if (r.kind == Kind::Child) {
       BodyRec& b = bodies[r.body];
       auto it = std::find(b.children.begin(), b.children.end(), slot);
@@ -372,6 +442,7 @@ struct PhysicsWorld::Impl {
     if (slot == 0 || slot >= colliders.size() || colliders[slot].collider != &c) return;
     detach(slot);
     colliders[slot] = ColliderRec{};
+    settings[slot] = Settings{};
     free_colliders.push_back(slot);
     c.slot_ = 0;
   }
@@ -422,6 +493,7 @@ struct PhysicsWorld::Impl {
       free_bodies.pop_back();
     } else {
       bodies.emplace_back();
+      free_bodies.reserve(bodies.capacity());
       slot = std::uint32_t(bodies.size() - 1);
     }
     BodyRec& b = bodies[slot];
@@ -443,6 +515,7 @@ struct PhysicsWorld::Impl {
     apply_kind(b);
     world.addRigidBody(b.body.get(), kGroupSolid | kGroupMoving, kGroupAll);
     b.version = rb.transform().version();
+    ++rb.game_object().physics_bodies_;
 
     // Colliders already live below this body now move with it.
     std::vector<Collider*> found;
@@ -471,6 +544,7 @@ struct PhysicsWorld::Impl {
     while (!b.ghosts.empty()) detach(b.ghosts.back());
     while (!b.children.empty()) detach(b.children.back());
     world.removeRigidBody(b.body.get());
+    --rb.game_object().physics_bodies_;
     bodies[slot] = BodyRec{};
     free_bodies.push_back(slot);
     rb.slot_ = 0;
@@ -502,13 +576,13 @@ struct PhysicsWorld::Impl {
   // Components are often configured right after they were added (and registered): rebuild what
   // changed since.
   void refresh_config() {
-    for (std::uint32_t i = 1; i < colliders.size(); ++i) {
-      ColliderRec& r = colliders[i];
-      if (r.kind == Kind::Free) continue;
-      Collider& c = *r.collider;
+    for (std::uint32_t i = 1; i < settings.size(); ++i) {
+      const Settings& set = settings[i];
+      if (!set.collider) continue;
       const bool moved_box =
-          r.box && (glm::abs(r.box->size) != r.cfg_size || r.box->center != r.cfg_center);
-      if (moved_box || c.is_trigger != r.trigger) {
+          set.box && (glm::abs(set.box->size) != set.size || set.box->center != set.center);
+      if (moved_box || set.collider->is_trigger != set.trigger) {
+        Collider& c = *colliders[i].collider;
         remove_collider(c);
         add_collider(c);
       }
@@ -535,23 +609,58 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  void sync_in() {
-    for (std::uint32_t i = 1; i < colliders.size(); ++i) {
-      ColliderRec& r = colliders[i];
-      if ((r.kind != Kind::Static && r.kind != Kind::Ghost) || r.body != 0) continue;
-      std::uint64_t v = r.collider->transform().version();
-      if (v == r.version) continue;
-      r.version = v;
-      glm::vec3 half, scale;
-      btTransform pose = collider_pose(*r.collider, half, scale);
-      if (glm::any(glm::notEqual(half, r.half))) {
-        r.half = half;
-        r.scale = scale;
-        make_shape(r);
-        r.object->setCollisionShape(r.shape.get());
+  // Moves the Bullet object of a static or free trigger collider whose transform changed.
+  void sync_static(std::uint32_t i) {
+    ColliderRec& r = colliders[i];
+    if ((r.kind != Kind::Static && r.kind != Kind::Ghost) || r.body != 0) return;
+    std::uint64_t v = r.collider->transform().version();
+    if (v == r.version) return;
+    r.version = v;
+    glm::vec3 half, scale;
+    btTransform pose = collider_pose(*r.collider, half, scale);
+    if (glm::any(glm::notEqual(half, r.half))) {
+      r.half = half;
+      r.scale = scale;
+      make_shape(r);
+      r.object->setCollisionShape(r.shape.get());
+    }
+    r.object->setWorldTransform(pose);
+    world.updateSingleAabb(r.object.get());
+  }
+
+  // The stand-alone colliders of `o` and its subtree. None lives below a body in the world:
+  // those colliders belong to the body.
+  static void collect_statics(const GameObject& o, std::vector<std::uint32_t>& out) {
+    if (o.physics_bodies_) return;
+    if (o.physics_statics_)
+      for (auto& c : o.components())
+        if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->slot_)
+          out.push_back(col->slot_);
+    for (auto& ch : o.children()) collect_statics(*ch, out);
+  }
+
+  // `moved`: the objects whose transform changed since the last sync (the engine's list; null
+  // when the world runs without one, then every collider is checked).
+  void sync_in(std::vector<ObjectRef>* moved) {
+    if (moved) {
+      moved_slots.clear();
+      for (ObjectRef ref : *moved) {
+        auto* o = static_cast<GameObject*>(Object::resolve(ref));
+        if (!o) continue;
+        o->transform_.moved_queued_ = false;
+        bool below_body = false;
+        for (const GameObject* p = o->parent(); p && !below_body; p = p->parent())
+          below_body = p->physics_bodies_ != 0;
+        if (!below_body) collect_statics(*o, moved_slots);
       }
-      r.object->setWorldTransform(pose);
-      world.updateSingleAabb(r.object.get());
+      moved->clear();
+      // In slot order, as a scan would: Bullet's broadphase depends on the order of updates.
+      std::sort(moved_slots.begin(), moved_slots.end());
+      moved_slots.erase(std::unique(moved_slots.begin(), moved_slots.end()), moved_slots.end());
+      for (std::uint32_t i : moved_slots)
+        if (i < colliders.size()) sync_static(i);
+    } else {
+      for (std::uint32_t i = 1; i < colliders.size(); ++i) sync_static(i);
     }
     for (std::uint32_t i = 1; i < bodies.size(); ++i) {
       BodyRec& b = bodies[i];
@@ -631,20 +740,34 @@ struct PhysicsWorld::Impl {
 
   void gather() {
     trig_now.clear();
-    for (std::uint32_t g = 1; g < colliders.size(); ++g) {
+    // Only ghosts that gained an overlap since and those that still had one; in slot order as
+    // a scan of every collider would visit them.
+    ghosts_overlapping.insert(ghosts_overlapping.end(), ghosts_touched.begin(),
+                              ghosts_touched.end());
+    ghosts_touched.clear();
+    std::sort(ghosts_overlapping.begin(), ghosts_overlapping.end());
+    ghosts_overlapping.erase(std::unique(ghosts_overlapping.begin(), ghosts_overlapping.end()),
+                             ghosts_overlapping.end());
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < ghosts_overlapping.size(); ++k) {
+      const std::uint32_t g = ghosts_overlapping[k];
+      if (g == 0 || g >= colliders.size()) continue;
       const ColliderRec& r = colliders[g];
       if (r.kind != Kind::Ghost) continue;
       auto* ghost = static_cast<btGhostObject*>(r.object.get());
+      if (ghost->getNumOverlappingObjects() == 0) continue;
+      ghosts_overlapping[kept++] = g;
       for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
         const btCollisionObject* o = ghost->getOverlappingObject(i);
         if (o->getUserIndex2() == kTagCollider) {
           consider_trigger(g, std::uint32_t(o->getUserIndex()));
         } else {
           const BodyRec& b = bodies[std::size_t(o->getUserIndex())];
-          for (std::size_t k = 0; k < b.children.size(); ++k) consider_trigger(g, b.children[k]);
+          for (std::size_t c = 0; c < b.children.size(); ++c) consider_trigger(g, b.children[c]);
         }
       }
     }
+    ghosts_overlapping.resize(kept);
     diff(trig_now, trig_prev, true);
 
     col_now.clear();
@@ -717,6 +840,7 @@ struct PhysicsWorld::Impl {
   }
 
   void deliver() {
+    delivered += events.size();
     // Handlers run with the world unlocked; an event they cause waits for the next step.
     for (std::size_t i = 0; i < events.size(); ++i) {
       const Event e = events[i];
@@ -818,15 +942,28 @@ void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(to_bt(g));
 
 void PhysicsWorld::step(float dt) {
   if (dt <= 0.f) return;
+  using Clock = std::chrono::steady_clock;
+  vehicle_time_ = {};
   Impl& w = *impl_;
+  Engine* owner = current_engine_or_null();
   w.refresh_config();
-  w.sync_in();
+  w.sync_in(owner && &owner->physics() == this ? &owner->internals().moved : nullptr);
   for (std::size_t i = 0; i < w.listeners.size(); ++i) w.listeners[i]->pre_step(dt);
   // One substep of exactly dt: the engine's fixed tick is the only clock.
+  const Clock::time_point bullet_start = Clock::now();
   w.world.stepSimulation(dt, 0);
+  const Clock::time_point bullet_end = Clock::now();
   w.write_back();
   w.gather();
   w.deliver();
+
+  auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+  StepTiming& t = timings_[timed_steps_ % kTimedSteps];
+  t.bullet_us = us(bullet_end - bullet_start);
+  t.vehicle_us = us(vehicle_time_);
+  totals_.bullet_us += t.bullet_us;
+  totals_.vehicle_us += t.vehicle_us;
+  ++timed_steps_;
 }
 
 void PhysicsWorld::reset_if_empty() {
@@ -839,6 +976,7 @@ void PhysicsWorld::reset_if_empty() {
   fresh->world.setGravity(w.world.getGravity());
   fresh->next_serial = w.next_serial;
   fresh->listeners = std::move(w.listeners);
+  fresh->delivered = w.delivered;
   impl_ = std::move(fresh);
 }
 
@@ -860,6 +998,8 @@ bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, Ra
 }
 
 btDiscreteDynamicsWorld* PhysicsWorld::bullet_world() const { return &impl_->world; }
+
+std::uint64_t PhysicsWorld::events_delivered() const { return impl_->delivered; }
 
 void PhysicsWorld::add_step_listener(StepListener* l) {
   auto& v = impl_->listeners;

@@ -15,6 +15,7 @@
 // body keeps the offset it had when it joined the body.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -139,6 +140,27 @@ class PhysicsWorld {
   void add_step_listener(StepListener* l);
   void remove_step_listener(StepListener* l);
 
+  /// Where the time of one step went, in microseconds: Bullet's stepSimulation alone and the
+  /// vehicle updates (wheel rays, suspension, tyre forces) the step listeners report. Always
+  /// measured: benchmarks compare the whole frame with the physics inside it.
+  struct StepTiming {
+    double bullet_us = 0.0;
+    double vehicle_us = 0.0;
+  };
+  static constexpr std::size_t kTimedSteps = 256;
+  /// The last `kTimedSteps` steps; `back` 0 is the latest. Zero before that many steps ran.
+  const StepTiming& step_timing(std::size_t back = 0) const {
+    return timings_[(timed_steps_ + kTimedSteps - 1 - back % kTimedSteps) % kTimedSteps];
+  }
+  /// Steps timed since the world was made, and their sums.
+  std::uint64_t timed_steps() const { return timed_steps_; }
+  const StepTiming& timing_totals() const { return totals_; }
+  /// Trigger and collision events delivered since the world was made (benchmarks tell steady
+  /// frames from frames where something happened).
+  std::uint64_t events_delivered() const;
+  /// A step listener adds the time its vehicle update took (inside pre_step).
+  void add_vehicle_time(std::chrono::steady_clock::duration d) { vehicle_time_ += d; }
+
   // Registration, done by the components themselves.
   void add(Collider& c);
   void remove(Collider& c);
@@ -151,6 +173,10 @@ class PhysicsWorld {
   friend class Collider;
   friend class RigidBody;
   std::unique_ptr<Impl> impl_;
+  StepTiming timings_[kTimedSteps];
+  StepTiming totals_;
+  std::uint64_t timed_steps_ = 0;
+  std::chrono::steady_clock::duration vehicle_time_{};
 };
 
 }  // namespace engine

@@ -11,11 +11,13 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "vehicle/vehicle.h"
+#include "vehicle/wheel_raycaster.h"
 
 namespace vehicle {
 namespace {
@@ -47,41 +49,6 @@ float pressed(const engine::Handle<ButtonControl>& h) {
   return b && b->pressed() ? 1.f : 0.f;
 }
 
-// Wheel rays hit solid geometry only: a trigger under a wheel must not lift the car.
-class SolidRaycaster final : public btVehicleRaycaster {
- public:
-  SolidRaycaster(btCollisionWorld& world, const btCollisionObject* chassis)
-      : world_(world), chassis_(chassis) {}
-
-  void* castRay(const btVector3& from, const btVector3& to,
-                btVehicleRaycasterResult& result) override {
-    Callback cb(from, to, chassis_);
-    world_.rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.m_collisionObject->hasContactResponse()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
-  }
-
- private:
-  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& from, const btVector3& to, const btCollisionObject* skip)
-        : ClosestRayResultCallback(from, to), skip_(skip) {
-      m_collisionFilterGroup = engine::PhysicsWorld::kGroupQuery;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      if (proxy->m_collisionFilterGroup & engine::PhysicsWorld::kGroupTrigger) return false;
-      if (proxy->m_clientObject == skip_) return false;
-      return ClosestRayResultCallback::needsCollision(proxy);
-    }
-    const btCollisionObject* skip_;
-  };
-
-  btCollisionWorld& world_;
-  const btCollisionObject* chassis_;
-};
-
 }  // namespace
 
 struct CarController::Impl final : engine::PhysicsWorld::StepListener {
@@ -91,14 +58,16 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   engine::PhysicsWorld* world = nullptr;  ///< set while registered as a step listener
   engine::Handle<engine::RigidBody> rb;
   btRigidBody* chassis = nullptr;  ///< the body the vehicle was built on
-  std::unique_ptr<SolidRaycaster> raycaster;
+  std::unique_ptr<WheelRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
   float steer = 0.f;  ///< smoothed -1..1
   float rest_time = 0.f;
   float written_speed = 0.f;  ///< the `speed` value this car wrote last
   bool nitro_held = false;
   std::array<engine::ObjectRef, 4> wheel_ref{};
-  std::array<glm::quat, 4> wheel_base{};  ///< each wheel visual's own local rotation
+  std::array<glm::quat, 4> wheel_base{};          ///< each wheel visual's own local rotation
+  std::array<btTransform, 4> wheel_in_chassis{};  ///< after the last step, in the chassis frame
+  bool wheels_posed = false;                      ///< wheel_in_chassis is set for this vehicle
 
   btRigidBody* live_chassis() const {
     engine::RigidBody* body = rb.get();
@@ -110,8 +79,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     vehicle.reset();
     raycaster.reset();
     chassis = body;
+    wheels_posed = false;
     if (!body || !world) return;
-    raycaster = std::make_unique<SolidRaycaster>(*world->bullet_world(), body);
+    raycaster = std::make_unique<WheelRaycaster>(*world->bullet_world(), body);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = 20.f;
     tuning.m_suspensionCompression = 2.4f;
@@ -226,7 +196,11 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
     vehicle->setSteeringValue(angle, 0);
     vehicle->setSteeringValue(angle, 1);
+    const auto vehicle_start = std::chrono::steady_clock::now();
+    raycaster->prepare(*vehicle);
     vehicle->updateVehicle(dt);
+    raycaster->release();
+    world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
 
     // Anti-roll bars: a compressed side lifts itself and presses the other down.
     const btVector3 com = body->getCenterOfMassPosition();
@@ -283,6 +257,12 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     // which the next step reads. Clear them after every step too: each step then starts from
     // the same state however many steps a frame runs, and a run depends on its inputs only.
     for (int i = 0; i < 4; ++i) vehicle->updateWheelTransform(i, false);
+    // Each wheel's pose relative to the chassis holds until the next step: LateUpdate places
+    // the visuals from it and the chassis pose after the step.
+    const btTransform to_chassis = vehicle->getChassisWorldTransform().inverse();
+    for (int i = 0; i < 4; ++i)
+      wheel_in_chassis[std::size_t(i)] = to_chassis * vehicle->getWheelInfo(i).m_worldTransform;
+    wheels_posed = true;
   }
 
   void capture_wheel(int i) {
@@ -345,12 +325,18 @@ void CarController::FixedUpdate() {
 void CarController::LateUpdate() {
   btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
   if (!body || !impl_->vehicle) return;
+  const btTransform chassis = impl_->vehicle->getChassisWorldTransform();
   for (int i = 0; i < 4; ++i) {
     engine::GameObject* w = wheels[std::size_t(i)].get();
     if (!w) continue;
     impl_->capture_wheel(i);
-    impl_->vehicle->updateWheelTransform(i, false);
-    const btTransform& t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
+    btTransform t;
+    if (impl_->wheels_posed) {
+      t = chassis * impl_->wheel_in_chassis[std::size_t(i)];
+    } else {
+      impl_->vehicle->updateWheelTransform(i, false);
+      t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
+    }
     btQuaternion q = t.getRotation();
     w->transform().set_position(to_glm(t.getOrigin()));
     w->transform().set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()) *

@@ -418,6 +418,28 @@ TEST_F(EngineTest, UpdateOrderFollowsTheHierarchyAfterItChanges) {
   EXPECT_EQ(calls, (Calls{"A:OnDisable", "A:OnDestroy", "C:OnDisable", "C:OnDestroy", "B:Update"}));
 }
 
+// Renderers toggle all the time (blinking labels, arrows); the update passes must still see
+// every behaviour that comes, goes or wakes on an object that toggles with them.
+TEST_F(EngineTest, RenderersTogglingEveryFrameLeaveTheUpdatePassesExact) {
+  const std::vector<std::string> quiet = {"Awake",       "OnEnable",   "Start",
+                                          "FixedUpdate", "LateUpdate", "OnDisable"};
+  GameObject& label = engine.create_object("Label");
+  auto& mesh = label.add_component<MeshRenderer>();
+  GameObject& a = engine.create_object("A");
+  Recorder& ra = add(a, "A", quiet);
+  engine.step_frame(kFrame);
+  calls.clear();
+  for (int f = 0; f < 6; ++f) {
+    mesh.set_enabled(f % 2 == 0);
+    label.set_active(f % 3 != 0);
+    if (f == 2) ra.set_enabled(false);
+    if (f == 3) add(label, "L", quiet);  // on an inactive object: wakes with it
+    if (f == 4) ra.set_enabled(true);
+    engine.step_frame(kFrame);
+  }
+  EXPECT_EQ(calls, (Calls{"A:Update", "A:Update", "L:Update", "A:Update", "L:Update", "A:Update"}));
+}
+
 TEST_F(EngineTest, LastEngineLeftBecomesCurrentWhenTheCurrentOneGoes) {
   {
     Engine other;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -361,6 +362,99 @@ TEST_F(PhysicsTest, StepListenersRunBeforeEachStep) {
   EXPECT_NEAR(b.transform().position().y, 10.f, 0.01f);
   run(0.5f);
   EXPECT_LT(b.transform().position().y, 9.f);
+}
+
+}  // namespace
+
+namespace {
+
+// A static box is synced when its transform changes in any way, however long it stood still.
+struct MoveCase {
+  const char* name;
+  std::function<void(GameObject& box, GameObject& parent, GameObject& grandparent)> move;
+};
+
+class StaticMoveTest : public PhysicsTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(StaticMoveTest, ARaycastFindsTheBoxWhereItWasMoved) {
+  GameObject& grandparent = engine.create_object("Grandparent");
+  GameObject& parent = engine.create_object("Parent", &grandparent);
+  GameObject& other = engine.create_object("Other");
+  GameObject& b = box("Box", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, false, &parent);
+  // Something else moves every step, so the world steps with moves to sync all along.
+  run(0.5f);
+  other.transform().set_position({20.f, 0.f, 0.f});
+  GetParam().move(b, parent, grandparent);
+  run(kTick);
+  RaycastHit hit;
+  EXPECT_FALSE(engine.physics().raycast({0.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, 10.f, hit))
+      << GetParam().name;
+  ASSERT_TRUE(engine.physics().raycast({10.f, 5.f, 0.f}, {0.f, -1.f, 0.f}, 10.f, hit))
+      << GetParam().name;
+  EXPECT_EQ(hit.collider, b.get_component<Collider>());
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StaticMoveTest,
+    ::testing::Values(MoveCase{"itself",
+                               [](GameObject& b, GameObject&, GameObject&) {
+                                 b.transform().set_position({10.f, 0.f, 0.f});
+                               }},
+                      MoveCase{"parent",
+                               [](GameObject&, GameObject& p, GameObject&) {
+                                 p.transform().set_position({10.f, 0.f, 0.f});
+                               }},
+                      MoveCase{"grandparent",
+                               [](GameObject&, GameObject&, GameObject& g) {
+                                 g.transform().set_local_position({10.f, 0.f, 0.f});
+                               }},
+                      MoveCase{"new parent",
+                               [](GameObject& b, GameObject&, GameObject& g) {
+                                 GameObject& moved = g.engine().create_object("Moved");
+                                 moved.transform().set_position({10.f, 0.f, 0.f});
+                                 g.engine().step_frame(
+                                     kTick);  // the new parent's move is synced first
+                                 b.set_parent(&moved, false);
+                               }}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+// Triggers that stood idle for long still raise their enter, and only theirs, when a body
+// reaches them: the world does not look at idle triggers each step, so this must not be lost.
+TEST_F(PhysicsTest, AnIdleTriggerAmongManyRaisesItsEnterWhenMovedOntoABody) {
+  GameObject& ground = box("Ground", {0.f, -0.5f, 0.f}, {100.f, 1.f, 100.f});
+  (void)ground;
+  GameObject& crate = body("Crate", {0.f, 0.5f, 0.f});
+  listen(crate);
+  std::vector<GameObject*> coins;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& c =
+        box("Coin" + std::to_string(i), {30.f + 2.f * float(i), 0.5f, 30.f}, {1.f, 1.f, 1.f}, true);
+    listen(c);
+    coins.push_back(&c);
+  }
+  auto trigger_entries = [this] {
+    return std::count_if(log.begin(), log.end(),
+                         [](const std::string& e) { return e.find('<') != std::string::npos; });
+  };
+  run(2.f);  // the crate comes to rest; nothing overlaps
+  EXPECT_EQ(trigger_entries(), 0);
+  coins[25]->transform().set_position({0.f, 0.5f, 0.f});
+  run(0.1f);
+  EXPECT_EQ(count("Crate<Coin25"), 1);
+  EXPECT_EQ(count("Coin25<Crate"), 1);
+  EXPECT_EQ(trigger_entries(), 2);
+  // Away and back: a second enter.
+  coins[25]->transform().set_position({0.f, 0.5f, 40.f});
+  run(0.2f);
+  coins[25]->transform().set_position({0.f, 0.5f, 0.f});
+  run(0.1f);
+  EXPECT_EQ(count("Crate<Coin25"), 2);
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ namespace {
 
 using namespace engine;
 
+// Picks the coin up as the game does: the coin's object goes inactive on the first touch.
+class Pickup final : public Component {
+ public:
+  void OnTriggerEnter(Collider&) override { game_object().set_active(false); }
+};
+
 TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
   btAlignedAllocSetCustom(alloc_count::counted_malloc, alloc_count::counted_free);
   {
@@ -32,6 +38,8 @@ TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
         coin.transform().set_position({0.f, 1.f, z + 5.f});
         auto& c = coin.add_component<BoxCollider>();
         c.is_trigger = true;
+        // Every other coin is picked up on the way: colliders leaving the world mid-drive.
+        if (r % 2) coin.add_component<Pickup>();
         coins.emplace_back(coin);
       }
       car = &vehicle::build_car(engine, vehicle::CarLook{});
@@ -46,6 +54,13 @@ TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
     vehicle::external_input().throttle = 1.f;
     for (int i = 0; i < 180; ++i) engine.step_frame(1.f / 60.f);
     const float z_before = car->transform().position().z;
+    auto picked = [&coins] {
+      int n = 0;
+      for (const Handle<GameObject>& coin : coins)
+        if (coin && !coin->active_self()) ++n;
+      return n;
+    };
+    const int picked_before = picked();
 
     alloc_count::allocations = 0;
     alloc_count::armed = true;
@@ -53,8 +68,9 @@ TEST(SteadyDrivingTest, AllocatesNothingOnTheHeap) {
     alloc_count::armed = false;
 
     EXPECT_EQ(alloc_count::allocations.load(), 0);
-    // It really drove past coins and boxes meanwhile.
+    // It really drove past coins and boxes meanwhile, and picked some up.
     EXPECT_GT(car->transform().position().z - z_before, 30.f);
+    EXPECT_GT(picked() - picked_before, 0);
     vehicle::external_input() = {};
   }
   btAlignedAllocSetCustom(nullptr, nullptr);
