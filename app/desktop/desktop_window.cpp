@@ -474,13 +474,40 @@ void DesktopWindow::present(engine::Engine& engine) {
   SDL_GL_SwapWindow(window_);
 }
 
+void DesktopWindow::set_render_scale(float scale) {
+  if (renderer_) renderer_->set_render_scale(scale);
+}
+
+void DesktopWindow::clear_and_swap(bool copied) {
+  if (copied) {
+    renderer_->clear_kept_frame_and_copy();
+    SDL_GL_SwapWindow(window_);
+    return;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, drawable_.x, drawable_.y);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SDL_GL_SwapWindow(window_);
+}
+
+void DesktopWindow::expect_screenshot() {
+  if (renderer_) renderer_->set_keep_frames(true);
+}
+
 bool DesktopWindow::screenshot(const std::string& path, std::string& error) {
   if (!context_) {
     error = "no window";
     return false;
   }
-  // The frame is kept off screen, so it is still there after the swap.
-  renderer_->bind_frame_for_reading();
+  // Frames go straight to the window, where nothing can be read back after the swap; only a
+  // frame announced by expect_screenshot() was kept off screen.
+  renderer_->set_keep_frames(false);
+  if (!renderer_->bind_frame_for_reading()) {
+    error = "the last frame was not kept (no screenshot was expected before it)";
+    return false;
+  }
   read_pixels_top_down(drawable_.x, drawable_.y, pixels_);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return write_png(path, drawable_.x, drawable_.y, pixels_, error);

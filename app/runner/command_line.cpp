@@ -45,6 +45,8 @@ void print_usage(std::ostream& out) {
          "                         or ~/.local/share/stuntcar)\n"
          "  --fresh                delete the save store in --save-dir first (needs --save-dir)\n"
          "  --seed N               seed the game's random numbers (runs repeat exactly)\n"
+         "  --render-scale F       draw the 3D view at F (0.25 to 1) of the window's size and\n"
+         "                         scale it up, the interface at full size (slow GPUs)\n"
          "  --verbose              echo the engine log to stderr\n"
          "  --exit-after-first-frame  in the window: show the first frame, print \"first frame\n"
          "                         MS NS\" (milliseconds since the start, system clock in\n"
@@ -101,6 +103,16 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
         return false;
       }
       out.seed = n;
+    } else if (a == "--render-scale") {
+      std::string s;
+      if (!value(s)) return false;
+      float f = 0.f;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), f);
+      if (ec != std::errc() || p != s.data() + s.size() || !(f >= 0.25f && f <= 1.f)) {
+        error = "--render-scale takes a number from 0.25 to 1, not '" + s + "'";
+        return false;
+      }
+      out.render_scale = f;
     } else {
       error = "unknown option '" + std::string(a) + "'";
       return false;
@@ -228,6 +240,8 @@ int run_command_line(int argc, const char* const* argv) {
       if (frontend && !frontend->open(error)) {
         std::cerr << "stuntcar: no window (" << error << "); running headless\n";
         frontend.reset();
+      } else if (frontend) {
+        frontend->set_render_scale(cl.render_scale);
       } else if (!frontend) {
         std::cerr << "stuntcar: this build has no window front-end; running headless\n";
       }

@@ -21,6 +21,7 @@ struct CommandLine {
   /// Windowed: show one frame, print "first frame MS NS" (milliseconds since the program
   /// started, the system clock in nanoseconds) and exit; the start-up measurement.
   bool exit_after_first_frame = false;
+  float render_scale = 1.f;  ///< the window's 3D view at this fraction of its size
 };
 
 /// Parses argv; false with `error` set for an unknown or incomplete option.

@@ -14,6 +14,7 @@
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
+#include "game/scenes/car_lineup.h"
 #include "game/scenes/level_hud.h"
 #include "game/scenes/level_tracks.h"
 #include "game/scenes/scene_kit.h"
@@ -118,10 +119,8 @@ void build_level_scene(engine::Scene& scene) {
       &car_selection.Cams_1, &car_selection.Cams_2, &car_selection.Cams_3, &car_selection.Cams_4,
       &car_selection.Cams_5, &car_selection.Cams_6, &car_selection.Cams_7, &car_selection.Cams_8};
   for (int i = 0; i < 8; ++i) {
-    vehicle::CarLook look;
+    vehicle::CarLook look = car_look(i + 1);  // shape and stats from content/cars.json
     look.name = "Car" + std::to_string(i + 1);
-    look.body_color = kCarColors[i];
-    look.shape = i;
     look.cameras = false;  // the switchable views are made here, around the shared chase view
     GameObject& car = vehicle::build_car(eng, look);
     // The car's own views for the camera switch; the last view is the shared chase camera.

@@ -275,6 +275,48 @@ TEST_F(ScenarioTest, ScreenshotIsSkippedWithANoteWhenHeadless) {
   EXPECT_NE(out_.str().find("screenshot out.png skipped (headless run)"), std::string::npos);
 }
 
+// Records what the runner asks of a window, one letter each: e expect_screenshot, p present,
+// s screenshot.
+class RecordingFrontend final : public Frontend {
+ public:
+  bool open(std::string&) override { return true; }
+  void attach(engine::Engine&, sdk::Sandboxes&) override {}
+  void detach(engine::Engine&) override {}
+  bool poll(engine::Engine&) override { return true; }
+  void present(engine::Engine&) override { calls += 'p'; }
+  void expect_screenshot() override { calls += 'e'; }
+  bool screenshot(const std::string&, std::string&) override {
+    calls += 's';
+    return true;
+  }
+  void close() override {}
+  std::string calls;
+};
+
+TEST_F(ScenarioTest, OnlyTheFramesRightBeforeAScreenshotAreKept) {
+  RecordingFrontend window;
+  SessionOptions opts;
+  opts.seed = 1;
+  opts.frontend = &window;
+  session_ = std::make_unique<Session>(fixture::binding(), store_, opts);
+  session_->launch();
+  window.calls.clear();
+  ASSERT_EQ(run("frames 3\n"
+                "frames 2\n"
+                "expect scene 0\n"
+                "screenshot a.png\n"
+                "frames 1\n"
+                "screenshot b.png\n"
+                "frames 2\n"),
+            0)
+      << out_.str();
+  EXPECT_EQ(window.calls,
+            "ppp"
+            "epps"
+            "eps"
+            "pp");
+}
+
 // A window that only counts: frames rendered, frames shown and screenshots written.
 class CountingFrontend final : public Frontend, public engine::RenderBackend {
  public:
