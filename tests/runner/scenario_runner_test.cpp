@@ -315,6 +315,7 @@ TEST_F(ScenarioTest, OnlyTheFramesRightBeforeAScreenshotAreKept) {
             "epps"
             "eps"
             "pp");
+  session_.reset();  // the engine goes before the window on this stack
 }
 
 // A window that only counts: frames rendered, frames shown and screenshots written.
