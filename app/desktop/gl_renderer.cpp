@@ -1,8 +1,9 @@
 // Render walk back-end.
 //
 // Meshes are uploaded once, keyed by Mesh::id; render textures get a framebuffer the first time
-// they are drawn into or sampled; the six procedural patterns are generated at start-up. A frame
-// in steady play only binds and draws: no allocation (the maps are filled on first sight only).
+// they are drawn into or sampled; a procedural pattern is generated, with its mipmaps on the
+// CPU, the first time a material samples it, not at start-up. A frame in steady play only binds
+// and draws: no allocation (the maps are filled on first sight only).
 // Shaders are written once and compiled as GLSL 3.30 core or GLSL ES 3.00 by their version line.
 #include "app/desktop/gl_renderer.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
 
 #include "app/desktop/procedural_textures.h"
 
@@ -208,6 +210,7 @@ GlRenderer::~GlRenderer() {
   free_target(screen_target_);
   free_target(scene_target_);
   for (auto& [name, tex] : patterns_) gl.DeleteTextures(1, &tex);
+  if (white_) gl.DeleteTextures(1, &white_);
   if (sky_vao_) gl.DeleteVertexArrays(1, &sky_vao_);
 }
 
@@ -251,6 +254,21 @@ bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std
   return true;
 }
 
+namespace {
+
+// One sampling state for white and every pattern: a software driver compiles a shader variant
+// for each state a draw samples with. Bilinear in the nearest mip level: on software GL
+// trilinear filtering costs twice the texel reads per pixel for a difference hard to see on
+// these patterns.
+void set_pattern_sampling() {
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+}  // namespace
+
 bool GlRenderer::init(std::string* error) {
   const std::string common = kLitCommon;
   const std::string standard_fs = common + kStandardFs;
@@ -262,27 +280,40 @@ bool GlRenderer::init(std::string* error) {
       !build_program(sky_, kSkyVs, kSkyFs, error))
     return false;
   gl.GenVertexArrays(1, &sky_vao_);
-
-  std::vector<std::uint8_t> pixels;
-  for (std::string_view name : kProceduralPatterns) {
-    generate_pattern(name, 256, pixels);
-    GLuint tex = 0;
-    gl.GenTextures(1, &tex);
-    gl.BindTexture(GL_TEXTURE_2D, tex);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  pixels.data());
-    gl.GenerateMipmap(GL_TEXTURE_2D);
-    // Bilinear in the nearest mip level: on software GL trilinear filtering costs twice the
-    // texel reads per pixel for a difference hard to see on these patterns.
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    patterns_.emplace_back(std::string(name), tex);
-    if (name == "white") white_ = tex;
-  }
+  // The stand-in for "no texture" at once; the patterns when a material first samples one.
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  gl.GenTextures(1, &white_);
+  gl.BindTexture(GL_TEXTURE_2D, white_);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  set_pattern_sampling();
+  patterns_.reserve(std::size(kProceduralPatterns));
   return true;
+}
+
+GLuint GlRenderer::pattern_texture(std::string_view name) {
+  for (const auto& [known, tex] : patterns_)
+    if (known == name) return tex;
+  if (name == "white" || std::find(std::begin(kProceduralPatterns), std::end(kProceduralPatterns),
+                                   name) == std::end(kProceduralPatterns))
+    return white_;
+  constexpr int kSize = 256;
+  std::vector<std::uint8_t> level, next;
+  generate_pattern(name, kSize, level);
+  GLuint tex = 0;
+  gl.GenTextures(1, &tex);
+  gl.BindTexture(GL_TEXTURE_2D, tex);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int size = kSize, mip = 0; size >= 1; size /= 2, ++mip) {
+    gl.TexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  level.data());
+    if (size > 1) {
+      half_size(level, size, next);
+      level.swap(next);
+    }
+  }
+  set_pattern_sampling();
+  patterns_.emplace_back(std::string(name), tex);
+  return tex;
 }
 
 const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
@@ -410,10 +441,8 @@ GLuint GlRenderer::texture_for(const engine::Texture* texture) {
     if (texture == current_target_) return white_;  // a target cannot sample itself
     return target_for(*rt).color;
   }
-  if (auto* pt = dynamic_cast<const engine::ProceduralTexture*>(texture)) {
-    for (const auto& [name, tex] : patterns_)
-      if (name == pt->pattern()) return tex;
-  }
+  if (auto* pt = dynamic_cast<const engine::ProceduralTexture*>(texture))
+    return pattern_texture(pt->pattern());
   return white_;
 }
 

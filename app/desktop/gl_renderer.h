@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +53,7 @@ class GlRenderer final : public engine::RenderBackend {
   explicit GlRenderer(bool gles) : gles_(gles) {}
   ~GlRenderer() override;
 
-  /// Compiles the shaders and generates the procedural textures. Needs a current context.
+  /// Compiles the shaders. Needs a current context.
   bool init(std::string* error);
   void set_screen_size(glm::ivec2 size) { screen_ = size; }
   /// Frames are drawn straight into the window; while this is set they are drawn off screen
@@ -126,6 +127,8 @@ class GlRenderer final : public engine::RenderBackend {
   void draw_sky(const engine::Camera& camera, const engine::Material& sky, const glm::mat4& view,
                 const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color);
   bool build_program(GlProgram& p, const char* vs, const char* fs, std::string* error);
+  /// The pattern's texture, made on its first use; white for "white" and unknown names.
+  GLuint pattern_texture(std::string_view name);
 
   bool gles_;
   glm::ivec2 screen_{1280, 720};
@@ -133,7 +136,7 @@ class GlRenderer final : public engine::RenderBackend {
   GlProgram standard_, unlit_, mirror_, sky_;
   GLuint sky_vao_ = 0;
   GLuint white_ = 0;
-  std::vector<std::pair<std::string, GLuint>> patterns_;  // built once at start-up
+  std::vector<std::pair<std::string, GLuint>> patterns_;  // made on first use
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTarget> targets_;
   const engine::Texture* current_target_ = nullptr;

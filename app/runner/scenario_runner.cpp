@@ -200,11 +200,20 @@ bool ScenarioRunner::execute(const Command& cmd, std::string& failure) {
       print_state(session_, out_);
       out_.flush();
       return true;
+    case CommandKind::Draw:
+      session_.set_drawing(cmd.flag);
+      return true;
     case CommandKind::Screenshot: {
       Frontend* f = session_.frontend();
       if (!f) {
         out_ << "note: screenshot " << cmd.word << " skipped (headless run)\n";
         return true;
+      }
+      if (!session_.frame_drawn()) {
+        failure = "screenshot " + cmd.word +
+                  ": expected a frame drawn since `draw on`, found none (`draw off` holds, or no "
+                  "frame has passed since `draw on`)";
+        return false;
       }
       std::string err;
       if (!f->screenshot(cmd.word, err)) {
