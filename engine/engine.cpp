@@ -413,12 +413,20 @@ void Engine::render_camera(Camera& cam) {
   Handle<Camera> previous_handle(previous);
 
   refresh_render_cache(*this);
+  // Only what the camera can see: a renderer out of its frustum gets no OnWillRenderObject, so
+  // a mirror out of view renders no reflection.
+  const Frustum frustum =
+      Frustum::from_matrix(cam.projection_matrix() * cam.world_to_camera_matrix());
   for (const auto& entry : in.render_renderers) {
     auto* r = static_cast<MeshRenderer*>(Object::resolve(entry.renderer));
     if (!r) continue;
     const int layer = r->game_object().layer();
-    if (layer >= 0 && layer < 32 && (cam.culling_mask & (1u << layer)) != 0 && r->mesh &&
-        r->is_active_and_enabled()) {
+    if (layer < 0 || layer >= 32 || (cam.culling_mask & (1u << layer)) == 0 || !r->mesh ||
+        !r->is_active_and_enabled())
+      continue;
+    glm::vec3 lo, hi;
+    r->world_bounds(lo, hi);
+    if (frustum.intersects(lo, hi)) {
       sc.renderers.push_back(entry.renderer);
       if (entry.will_render_hooks) sc.hooked.push_back(entry.renderer);
     }

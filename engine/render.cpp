@@ -291,17 +291,47 @@ void MeshRenderer::world_bounds(glm::vec3& min, glm::vec3& max) const {
     min = max = glm::vec3(m[3]);
     return;
   }
-  const glm::vec3 lo = mesh->bounds_min, hi = mesh->bounds_max;
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-    const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.f));
-    if (i == 0) {
-      min = max = w;
-    } else {
-      min = glm::min(min, w);
-      max = glm::max(max, w);
-    }
+  // The box of the eight transformed corners: the centre moves, each world half-extent is the
+  // sum of the local half-extents weighted by the absolute matrix entries.
+  const glm::vec3 centre = (mesh->bounds_min + mesh->bounds_max) * 0.5f;
+  const glm::vec3 half = (mesh->bounds_max - mesh->bounds_min) * 0.5f;
+  const glm::vec3 c = glm::vec3(m * glm::vec4(centre, 1.f));
+  const glm::vec3 e = glm::abs(glm::vec3(m[0])) * half.x + glm::abs(glm::vec3(m[1])) * half.y +
+                      glm::abs(glm::vec3(m[2])) * half.z;
+  min = c - e;
+  max = c + e;
+}
+
+bool is_transparent(const Material& material) {
+  const auto& colours = material.colors();
+  const auto it = colours.find(std::string_view("_Color"));
+  return it != colours.end() && it->second.a < 1.f;
+}
+
+// --- culling --------------------------------------------------------------------------------
+
+Frustum Frustum::from_matrix(const glm::mat4& vp) {
+  // Rows of the matrix (glm is column-major: row i is vp[c][i]).
+  auto row = [&](int i) { return glm::vec4(vp[0][i], vp[1][i], vp[2][i], vp[3][i]); };
+  const glm::vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  Frustum f;
+  f.planes[0] = r3 + r0;
+  f.planes[1] = r3 - r0;
+  f.planes[2] = r3 + r1;
+  f.planes[3] = r3 - r1;
+  f.planes[4] = r3 + r2;
+  f.planes[5] = r3 - r2;
+  return f;
+}
+
+bool Frustum::intersects(const glm::vec3& min, const glm::vec3& max) const {
+  for (const glm::vec4& p : planes) {
+    // The corner furthest along the plane's normal.
+    const glm::vec3 far(p.x >= 0.f ? max.x : min.x, p.y >= 0.f ? max.y : min.y,
+                        p.z >= 0.f ? max.z : min.z);
+    if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.f) return false;
   }
+  return true;
 }
 
 // --- cameras --------------------------------------------------------------------------------

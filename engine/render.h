@@ -5,6 +5,13 @@
 //
 // Per camera: set it as the current camera, call OnWillRenderObject on the components of every
 // visible renderer's object (that is where mirrors render their reflection), then draw.
+// Visible means: active and enabled, on a layer of the camera's culling mask, and with world
+// bounds inside the camera's frustum (from its view and projection, overrides included, so a
+// mirror's reflection camera culls by its own oblique frustum).
+//
+// Transparency contract with the back-ends: a material is transparent when its `_Color` alpha
+// is below 1. Opaque items are drawn first, front to back, without blending; transparent ones
+// after them, back to front, blended and without depth writes.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +78,19 @@ class ProceduralTexture final : public Texture {
  private:
   std::string pattern_;
   int size_;
+};
+
+/// A material is transparent when its `_Color` alpha is below 1 (see the contract above).
+bool is_transparent(const Material& material);
+
+/// Six planes (left, right, bottom, top, near, far) of a clip-space frustum, pointing inwards,
+/// ax + by + cz + d >= 0 inside.
+struct Frustum {
+  glm::vec4 planes[6];
+  /// The frustum of `view_projection` (projection * view); the planes come out in world space.
+  static Frustum from_matrix(const glm::mat4& view_projection);
+  /// False only when the box lies wholly outside one plane (a box near a corner may pass).
+  bool intersects(const glm::vec3& min, const glm::vec3& max) const;
 };
 
 /// Hide flags of generated objects and assets (mirror cameras and textures).

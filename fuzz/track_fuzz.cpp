@@ -25,7 +25,8 @@ void check_finite(const level_track::Track& t, const std::vector<level_track::Sp
     fuzz::finding("an accepted track starts at a point or heading that is not finite");
   for (const level_track::Piece& p : t.pieces)
     if (!std::isfinite(p.length) || !std::isfinite(p.width) || !std::isfinite(p.rise) ||
-        !std::isfinite(p.drop) || !std::isfinite(p.angle) || !std::isfinite(p.radius))
+        !std::isfinite(p.drop) || !std::isfinite(p.angle) || !std::isfinite(p.radius) ||
+        !std::isfinite(p.bank) || !std::isfinite(p.height))
       fuzz::finding("an accepted track has a piece measure that is not finite");
   for (const level_track::Item& i : t.items)
     if (!std::isfinite(i.at) || !std::isfinite(i.offset))

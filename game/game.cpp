@@ -17,6 +17,7 @@
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
 #include "game/menu/MainMenu.h"
+#include "game/scenes/car_lineup.h"
 #include "game/scenes/level_scene.h"
 #include "game/scenes/menu_scene.h"
 
@@ -145,6 +146,7 @@ std::string content_dir() {
 
 void install(engine::Engine& engine) {
   use_settings(load_settings(content_dir()));
+  car_roster();  // content/cars.json: a broken file stops the start, as the settings do
   engine.register_scene(kMenuSceneIndex, [](engine::Scene& scene) { build_menu_scene(scene); });
   engine.register_scene(kLevelSceneIndex, [](engine::Scene& scene) { build_level_scene(scene); });
   engine.load_scene_now(kMenuSceneIndex);

@@ -7,7 +7,28 @@ if(STUNTCAR_DESKTOP)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
                    $<TARGET_FILE:check_screenshots> ${PROJECT_SOURCE_DIR}/tests/xvfb/tour.scn
                    ${CMAKE_BINARY_DIR}/xvfb-tour)
+  # The tour draws only the frames it looks at (and a few stretches): about 10 s.
   set_tests_properties(desktop.xvfb_tour PROPERTIES
+                       SKIP_RETURN_CODE 77
+                       TIMEOUT 120
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  # The screens a reviewer looks at, in build/xvfb-gallery/NAME.png.
+  add_test(NAME desktop.xvfb_gallery
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
+                   $<TARGET_FILE:check_screenshots> ${PROJECT_SOURCE_DIR}/tests/xvfb/gallery.scn
+                   ${CMAKE_BINARY_DIR}/xvfb-gallery --gallery)
+  set_tests_properties(desktop.xvfb_gallery PROPERTIES
+                       SKIP_RETURN_CODE 77
+                       TIMEOUT 120
+                       ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  # The themed worlds of the key levels, by pixel statistics.
+  add_executable(check_worlds ${PROJECT_SOURCE_DIR}/tests/xvfb/check_worlds.cpp)
+  target_link_libraries(check_worlds PRIVATE PkgConfig::STB)
+  add_test(NAME desktop.xvfb_worlds
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
+                   $<TARGET_FILE:check_worlds> ${PROJECT_SOURCE_DIR}/tests/xvfb/worlds.scn
+                   ${CMAKE_BINARY_DIR}/xvfb-worlds)
+  set_tests_properties(desktop.xvfb_worlds PROPERTIES
                        SKIP_RETURN_CODE 77
                        TIMEOUT 400
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")

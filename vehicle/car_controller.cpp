@@ -40,6 +40,12 @@ constexpr float kYawAssist = 8.f;             // 1/s: how hard spinning beyond t
 constexpr float kCorneringAccel = 11.f;       // m/s^2 the yaw assist allows
 constexpr float kFrontGrip = 1.5f;
 constexpr float kRearGrip = 2.0f;  // more grip at the back: the car understeers, never spins
+// The reference car's mass (CarStats default): suspension strength and braking are scaled from
+// it, so a heavier car neither bottoms out on a landing nor stops later than a light one.
+constexpr float kReferenceMass = 1200.f;
+constexpr float kMaxSuspensionForce = 60000.f;  // per wheel, for the reference mass
+constexpr float kBoostSpeed = 100.f;            // km/h while the boost is held
+constexpr float kBoostTorque = 2.f;             // times the car's own engine torque
 
 btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -69,6 +75,14 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   std::array<btTransform, 4> wheel_in_chassis{};  ///< after the last step, in the chassis frame
   bool wheels_posed = false;                      ///< wheel_in_chassis is set for this vehicle
 
+  // Bullet's spring and damper forces are already per kilogram; its force cap and our brakes
+  // are not.
+  static float mass_scale(const btRigidBody* body) {
+    const float inv = body->getInvMass();
+    return inv > 0.f ? 1.f / (inv * kReferenceMass) : 1.f;
+  }
+  float grip() const { return std::clamp(car.stats.grip, 0.1f, 10.f); }
+
   btRigidBody* live_chassis() const {
     engine::RigidBody* body = rb.get();
     btRigidBody* b = body ? body->bullet_body() : nullptr;
@@ -88,7 +102,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     tuning.m_suspensionDamping = 3.2f;
     tuning.m_maxSuspensionTravelCm = std::max(10.f, car.suspension_rest * 100.f);
     tuning.m_frictionSlip = 1.6f;
-    tuning.m_maxSuspensionForce = 60000.f;
+    tuning.m_maxSuspensionForce = kMaxSuspensionForce * mass_scale(body);
     vehicle = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
     vehicle->setCoordinateSystem(0, 1, 2);
     const glm::vec3 h = car.wheel_half_extents;
@@ -102,7 +116,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
                                          car.wheel_radius, tuning, i < 2);
       // Side grip acts near the centre of mass, so hard cornering does not roll the car over.
       w.m_rollInfluence = 0.05f;
-      w.m_frictionSlip = i < 2 ? kFrontGrip : kRearGrip;
+      w.m_frictionSlip = (i < 2 ? kFrontGrip : kRearGrip) * grip();
     }
     vehicle->resetSuspension();
   }
@@ -115,12 +129,12 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
 
     const DriverInput& in = car.applied_;
     if (in.nitro) {
-      if (!nitro_held) car.speed = 100.f;
-      car.maxspeed = 100.f;
-      car.engineTorque = 4000.f;
+      if (!nitro_held) car.speed = kBoostSpeed;
+      car.maxspeed = kBoostSpeed;
+      car.engineTorque = kBoostTorque * car.stats.engine_torque;
     } else if (nitro_held) {
-      car.maxspeed = 50.f;
-      car.engineTorque = 2000.f;
+      car.maxspeed = car.stats.max_speed;
+      car.engineTorque = car.stats.engine_torque;
     }
     nitro_held = in.nitro;
 
@@ -145,6 +159,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
     const float kmh = fwd_speed * kKmh;
     const float mass = body->getInvMass() > 0.f ? 1.f / body->getInvMass() : 0.f;
+    const float brake_scale = mass_scale(body);
 
     int grounded = 0;
     for (int i = 0; i < 4; ++i)
@@ -155,7 +170,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     const float throttle = std::clamp(in.throttle, 0.f, 1.f);
     const float brake_in = std::clamp(in.brake, 0.f, 1.f);
     if (brake_in > 0.f && kmh > 1.f) {
-      brake = brake_in * car.brakeTorque * kBrakePerTorque;
+      brake = brake_in * car.brakeTorque * kBrakePerTorque * brake_scale;
       rest_time = 0.f;
     } else if (brake_in > 0.f && throttle <= 0.f) {
       rest_time += dt;
@@ -169,7 +184,8 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
       rest_time = 0.f;
       if (throttle > 0.f) {
         if (kmh < -1.f) {
-          brake = throttle * car.brakeTorque * kBrakePerTorque;  // rolling back: stop first
+          // Rolling back: stop first.
+          brake = throttle * car.brakeTorque * kBrakePerTorque * brake_scale;
         } else {
           float taper = std::clamp((car.maxspeed - kmh) / 2.f, 0.f, 1.f);
           drive = throttle * car.engineTorque * kDrivePerTorque * taper;
@@ -225,7 +241,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
       const float wheelbase = 2.f * car.wheel_half_extents.z;
       float wanted = fwd_speed * std::tan(angle) / std::max(wheelbase, 0.5f);
       // No faster than the tyres can carry at this speed.
-      const float grip_limit = kCorneringAccel / std::max(std::fabs(fwd_speed), 1.f);
+      const float grip_limit = kCorneringAccel * grip() / std::max(std::fabs(fwd_speed), 1.f);
       wanted = std::clamp(wanted, -grip_limit, grip_limit);
       const float yaw = glm::dot(to_glm(body->getAngularVelocity()), up);
       float excess = 0.f;

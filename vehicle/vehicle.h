@@ -57,6 +57,16 @@ class MobileButtonsManager final : public engine::Component {
   void Awake() override { Instance = this; }
 };
 
+/// What makes one car drive unlike another. The defaults are the reference car: every other car
+/// is tuned against it (mass, drive and grip scale the suspension, brakes and cornering).
+struct CarStats {
+  float max_speed = 50.f;        ///< km/h
+  float engine_torque = 2000.f;  ///< drive force scale (CarController::engineTorque)
+  float grip = 1.f;              ///< scales the wheels' friction slip and the cornering limit
+  float mass = 1200.f;           ///< kg, the chassis body's mass
+  friend bool operator==(const CarStats&, const CarStats&) = default;
+};
+
 /// The car: chassis rigid body on the same object, four wheels (visual objects) as set up by
 /// the scene. Drives on throttle, brake and steering from the on-screen buttons and
 /// external_input(), limited to `maxspeed` (km/h); `speed` is the current speed in km/h.
@@ -67,6 +77,9 @@ class CarController final : public engine::Behaviour {
   float engineTorque = 2000.f;  ///< drive force scale
   float brakeTorque = 3000.f;
   float steerAngle = 32.f;  ///< degrees at full lock
+  /// The car's own values: `maxspeed` and `engineTorque` start from them (build_car) and the
+  /// boost input returns to them; `grip` is read when the vehicle is built on its body.
+  CarStats stats;
   /// Wheel visuals: front-left, front-right, rear-left, rear-right (may be empty).
   std::array<engine::Handle<engine::GameObject>, 4> wheels;
   /// x = half track, y = height of the suspension mounts, z = half wheelbase (car frame).

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/desktop/font_atlas.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_fit.h"
 #include "app/runner/hooks.h"
+#include "app/runner/startup_trace.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "game/level/CarSelection.h"
@@ -48,6 +50,9 @@ DesktopWindow::DesktopWindow() = default;
 DesktopWindow::~DesktopWindow() { close(); }
 
 bool DesktopWindow::open(std::string& error) {
+  runner::startup_mark("front-end made");
+  // The interface painter's letters, rasterised while the display and GL are set up.
+  FontAtlas::preload(kRegularFontPath, kBoldFontPath);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;
@@ -68,7 +73,9 @@ bool DesktopWindow::open(std::string& error) {
   // the window works with and without a window manager.
   own_fullscreen_ = driver && std::strcmp(driver, "x11") == 0;
   covering_ = false;
+  runner::startup_mark("sdl video");
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  runner::startup_mark("sdl game controllers");
   // Loaded once for the process and never unloaded: a GL driver unloaded at exit leaves its
   // allocations unattributable for the leak checker (and a relaunch would reload it).
   SDL_GL_LoadLibrary(nullptr);
@@ -89,6 +96,7 @@ bool DesktopWindow::open(std::string& error) {
     if (!window_) break;
     context_ = SDL_GL_CreateContext(window_);
   }
+  runner::startup_mark("window and context");
   if (!window_ || !context_) {
     error = std::string("no OpenGL window: ") + SDL_GetError();
     close();
@@ -106,12 +114,14 @@ bool DesktopWindow::open(std::string& error) {
   fit_to_screen();  // again with the frame the window manager has put around it by now
   SDL_GL_GetDrawableSize(window_, &drawable_.x, &drawable_.y);
   SDL_GetWindowSize(window_, &window_size_.x, &window_size_.y);
+  runner::startup_mark("window shown");
 
   renderer_ = std::make_unique<GlRenderer>(gles_);
   if (!renderer_->init(&error)) {
     close();
     return false;
   }
+  runner::startup_mark("renderer");
   painter_ = std::make_unique<UiPainter>(gles_);
   std::string font_error;
   if (!painter_->init(&error, &font_error)) {
@@ -119,6 +129,7 @@ bool DesktopWindow::open(std::string& error) {
     return false;
   }
   if (!font_error.empty()) std::fprintf(stderr, "stuntcar: %s\n", font_error.c_str());
+  runner::startup_mark("interface painter");
   painter_->set_top_layer(&ads_);
   renderer_->set_overlay(painter_.get());
   renderer_->set_screen_size(drawable_);
@@ -170,6 +181,7 @@ void DesktopWindow::attach(engine::Engine& engine, sdk::Sandboxes& sandboxes) {
   ads_.set_sandboxes(&sandboxes);
   engine.set_render_backend(renderer_.get());
   if (!audio_.is_open()) audio_.open(engine.log());
+  runner::startup_mark("audio");
   engine.audio().set_backend(&audio_);
   painter_->set_engine(&engine);
   const bool open_urls = !env_off("STUNTCAR_OPEN_URLS");
@@ -462,13 +474,40 @@ void DesktopWindow::present(engine::Engine& engine) {
   SDL_GL_SwapWindow(window_);
 }
 
+void DesktopWindow::set_render_scale(float scale) {
+  if (renderer_) renderer_->set_render_scale(scale);
+}
+
+void DesktopWindow::clear_and_swap(bool copied) {
+  if (copied) {
+    renderer_->clear_kept_frame_and_copy();
+    SDL_GL_SwapWindow(window_);
+    return;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.Viewport(0, 0, drawable_.x, drawable_.y);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  SDL_GL_SwapWindow(window_);
+}
+
+void DesktopWindow::expect_screenshot() {
+  if (renderer_) renderer_->set_keep_frames(true);
+}
+
 bool DesktopWindow::screenshot(const std::string& path, std::string& error) {
   if (!context_) {
     error = "no window";
     return false;
   }
-  // The frame is kept off screen, so it is still there after the swap.
-  renderer_->bind_frame_for_reading();
+  // Frames go straight to the window, where nothing can be read back after the swap; only a
+  // frame announced by expect_screenshot() was kept off screen.
+  renderer_->set_keep_frames(false);
+  if (!renderer_->bind_frame_for_reading()) {
+    error = "the last frame was not kept (no screenshot was expected before it)";
+    return false;
+  }
   read_pixels_top_down(drawable_.x, drawable_.y, pixels_);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return write_png(path, drawable_.x, drawable_.y, pixels_, error);

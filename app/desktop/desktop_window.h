@@ -39,6 +39,8 @@ class DesktopWindow final : public runner::Frontend {
   void detach(engine::Engine& engine) override;
   bool poll(engine::Engine& engine) override;
   void present(engine::Engine& engine) override;
+  void set_render_scale(float scale) override;
+  void expect_screenshot() override;
   bool screenshot(const std::string& path, std::string& error) override;
   void close() override;
 
@@ -48,6 +50,9 @@ class DesktopWindow final : public runner::Frontend {
   const AdOverlay& ad_overlay() const { return ads_; }
   /// Turns vsync off (frame-rate measurements).
   void set_vsync(bool on);
+  /// One reference frame of the frame-rate measurements, nothing drawn: the window cleared and
+  /// swapped, or with `copied` a full-size off-screen frame cleared, copied and swapped.
+  void clear_and_swap(bool copied = false);
 
  private:
   struct Pointer {

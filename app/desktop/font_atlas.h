@@ -31,7 +31,12 @@ class FontAtlas {
   static constexpr int kPadding = 2 * kOutlineTexels + 2;
 
   /// Reads and rasterises both faces; false with a reason if a file is missing or unreadable.
+  /// Takes over the work of a preload() of the same files.
   bool load(const std::string& regular_path, const std::string& bold_path, std::string* error);
+  /// Starts the work of load() on a thread of its own, for the next load() of the same files
+  /// in this process: start-up rasterises the letters while the window and its GL context are
+  /// made.
+  static void preload(const std::string& regular_path, const std::string& bold_path);
   bool loaded() const { return loaded_; }
   /// kWidth × kHeight coverage bytes, row 0 at the top.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
@@ -74,8 +79,9 @@ class FontAtlas {
     float ascent = 0, descent = 0;
     int atlas_x = 0, atlas_y = 0;  ///< where the face's packing area starts
   };
+  bool load_now(const std::string& regular_path, const std::string& bold_path, std::string* error);
   bool load_face(const std::string& path, Face& face, int atlas_y, std::string* error);
-  /// Fills outline_ around every glyph of `face`.
+  /// Fills outline_ around every glyph of `face` (only there: the faces may grow side by side).
   void grow_outlines(const Face& face);
 
   Face regular_{}, bold_{};

@@ -1,13 +1,17 @@
 // Render walk back-end.
 //
 // Meshes are uploaded once, keyed by Mesh::id; render textures get a framebuffer the first time
-// they are drawn into or sampled; the six procedural patterns are generated at start-up. A frame
-// in steady play only binds and draws: no allocation (the maps are filled on first sight only).
+// they are drawn into or sampled; a procedural pattern is generated, with its mipmaps on the
+// CPU, the first time a material samples it, not at start-up. A frame in steady play only binds
+// and draws: no allocation (the maps are filled on first sight only).
 // Shaders are written once and compiled as GLSL 3.30 core or GLSL ES 3.00 by their version line.
 #include "app/desktop/gl_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
 
 #include "app/desktop/procedural_textures.h"
 
@@ -68,6 +72,7 @@ vec3 lit(vec3 albedo) {
   return c;
 }
 vec3 fogged(vec3 c) {
+  if (u_fog_density <= 0.0) return c;  // the usual case: skip the per-pixel distance
   float d = length(v_world - u_cam_pos) * u_fog_density;
   float f = exp(-d * d);
   return mix(u_fog_color.rgb, c, f);
@@ -106,7 +111,7 @@ out vec2 v_ndc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   v_ndc = p;
-  gl_Position = vec4(p, 0.9999, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // the far plane: drawn last, only where nothing else is
 }
 )";
 
@@ -203,7 +208,9 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [id, t] : targets_) free_target(t);
   free_target(screen_target_);
+  free_target(scene_target_);
   for (auto& [name, tex] : patterns_) gl.DeleteTextures(1, &tex);
+  if (white_) gl.DeleteTextures(1, &white_);
   if (sky_vao_) gl.DeleteVertexArrays(1, &sky_vao_);
 }
 
@@ -247,6 +254,21 @@ bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std
   return true;
 }
 
+namespace {
+
+// One sampling state for white and every pattern: a software driver compiles a shader variant
+// for each state a draw samples with. Bilinear in the nearest mip level: on software GL
+// trilinear filtering costs twice the texel reads per pixel for a difference hard to see on
+// these patterns.
+void set_pattern_sampling() {
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+}  // namespace
+
 bool GlRenderer::init(std::string* error) {
   const std::string common = kLitCommon;
   const std::string standard_fs = common + kStandardFs;
@@ -258,25 +280,40 @@ bool GlRenderer::init(std::string* error) {
       !build_program(sky_, kSkyVs, kSkyFs, error))
     return false;
   gl.GenVertexArrays(1, &sky_vao_);
-
-  std::vector<std::uint8_t> pixels;
-  for (std::string_view name : kProceduralPatterns) {
-    generate_pattern(name, 256, pixels);
-    GLuint tex = 0;
-    gl.GenTextures(1, &tex);
-    gl.BindTexture(GL_TEXTURE_2D, tex);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  pixels.data());
-    gl.GenerateMipmap(GL_TEXTURE_2D);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    patterns_.emplace_back(std::string(name), tex);
-    if (name == "white") white_ = tex;
-  }
+  // The stand-in for "no texture" at once; the patterns when a material first samples one.
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  gl.GenTextures(1, &white_);
+  gl.BindTexture(GL_TEXTURE_2D, white_);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  set_pattern_sampling();
+  patterns_.reserve(std::size(kProceduralPatterns));
   return true;
+}
+
+GLuint GlRenderer::pattern_texture(std::string_view name) {
+  for (const auto& [known, tex] : patterns_)
+    if (known == name) return tex;
+  if (name == "white" || std::find(std::begin(kProceduralPatterns), std::end(kProceduralPatterns),
+                                   name) == std::end(kProceduralPatterns))
+    return white_;
+  constexpr int kSize = 256;
+  std::vector<std::uint8_t> level, next;
+  generate_pattern(name, kSize, level);
+  GLuint tex = 0;
+  gl.GenTextures(1, &tex);
+  gl.BindTexture(GL_TEXTURE_2D, tex);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int size = kSize, mip = 0; size >= 1; size /= 2, ++mip) {
+    gl.TexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  level.data());
+    if (size > 1) {
+      half_size(level, size, next);
+      level.swap(next);
+    }
+  }
+  set_pattern_sampling();
+  patterns_.emplace_back(std::string(name), tex);
+  return tex;
 }
 
 const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
@@ -332,16 +369,14 @@ void GlRenderer::free_target(GpuTarget& t) {
   t = GpuTarget{};
 }
 
-void GlRenderer::bind_screen() {
-  if (screen_target_.width != screen_.x || screen_target_.height != screen_.y) {
-    free_target(screen_target_);
-    make_target(screen_target_, screen_.x, screen_.y, true);
-  }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_target_.fbo);
+void GlRenderer::set_render_scale(float scale) {
+  render_scale_ = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.f) : 1.f;
 }
 
+void GlRenderer::bind_screen() { gl.BindFramebuffer(GL_FRAMEBUFFER, scene_fbo_); }
+
 void GlRenderer::copy_frame_to_window() {
-  if (!screen_target_.fbo) return;
+  if (!last_.kept || !screen_target_.fbo) return;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_target_.fbo);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl.BlitFramebuffer(0, 0, screen_target_.width, screen_target_.height, 0, 0, screen_.x, screen_.y,
@@ -349,8 +384,27 @@ void GlRenderer::copy_frame_to_window() {
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::bind_frame_for_reading() {
+bool GlRenderer::bind_frame_for_reading() {
+  if (!last_.kept || !screen_target_.fbo) return false;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_target_.fbo);
+  return true;
+}
+
+void GlRenderer::clear_kept_frame_and_copy() {
+  if (screen_target_.width != screen_.x || screen_target_.height != screen_.y) {
+    free_target(screen_target_);
+    make_target(screen_target_, screen_.x, screen_.y, true);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_target_.fbo);
+  gl.Viewport(0, 0, screen_.x, screen_.y);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_target_.fbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BlitFramebuffer(0, 0, screen_.x, screen_.y, 0, 0, screen_.x, screen_.y, GL_COLOR_BUFFER_BIT,
+                     GL_NEAREST);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::make_target(GpuTarget& t, int width, int height, bool deep_depth) {
@@ -387,10 +441,8 @@ GLuint GlRenderer::texture_for(const engine::Texture* texture) {
     if (texture == current_target_) return white_;  // a target cannot sample itself
     return target_for(*rt).color;
   }
-  if (auto* pt = dynamic_cast<const engine::ProceduralTexture*>(texture)) {
-    for (const auto& [name, tex] : patterns_)
-      if (name == pt->pattern()) return tex;
-  }
+  if (auto* pt = dynamic_cast<const engine::ProceduralTexture*>(texture))
+    return pattern_texture(pt->pattern());
   return white_;
 }
 
@@ -403,8 +455,25 @@ void GlRenderer::release_texture(const engine::Texture& texture) {
 
 void GlRenderer::begin_frame() {
   stats_ = {};
+  stats_.kept = keep_frames_;
+  if (keep_frames_ && (screen_target_.width != screen_.x || screen_target_.height != screen_.y)) {
+    free_target(screen_target_);
+    make_target(screen_target_, screen_.x, screen_.y, true);
+  }
+  frame_fbo_ = keep_frames_ ? screen_target_.fbo : 0;
+  scene_size_ = screen_;
+  scene_fbo_ = frame_fbo_;
+  if (render_scale_ < 1.f) {
+    scene_size_ = glm::max(glm::ivec2(glm::round(glm::vec2(screen_) * render_scale_)), 1);
+    if (scene_target_.width != scene_size_.x || scene_target_.height != scene_size_.y) {
+      free_target(scene_target_);
+      make_target(scene_target_, scene_size_.x, scene_size_.y, true);
+    }
+    scene_fbo_ = scene_target_.fbo;
+  }
+  stats_.scene_size = scene_size_;
   bind_screen();
-  gl.Viewport(0, 0, screen_.x, screen_.y);
+  gl.Viewport(0, 0, scene_size_.x, scene_size_.y);
   gl.DepthMask(GL_TRUE);
   gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -429,12 +498,71 @@ void GlRenderer::draw_sky(const engine::Camera& camera, const engine::Material& 
   gl.Uniform1f(sky_.exposure, exposure);
   gl.Uniform3f(sky_.light_dir, light_dir.x, light_dir.y, light_dir.z);
   gl.Uniform3f(sky_.light_color, light_color.x, light_color.y, light_color.z);
-  gl.Disable(GL_DEPTH_TEST);
+  // Last of the opaque things, at the far plane: only pixels nothing else covered are shaded.
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
   gl.DepthMask(GL_FALSE);
   gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
   gl.BindVertexArray(sky_vao_);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   gl.DepthMask(GL_TRUE);
+}
+
+void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm::mat4& view,
+                             const glm::mat4& proj, const glm::vec3& light_dir,
+                             const glm::vec3& light_color, const glm::vec3& cam_pos,
+                             const engine::RenderSettings& settings) {
+  const GlProgram* p = q.program;
+  const engine::Material* mat = q.material;
+  if (p != bound) {
+    bound = p;
+    gl.UseProgram(p->id);
+    gl.UniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view));
+    gl.UniformMatrix4fv(p->proj, 1, GL_FALSE, glm::value_ptr(proj));
+    gl.Uniform3f(p->light_dir, light_dir.x, light_dir.y, light_dir.z);
+    gl.Uniform3f(p->light_color, light_color.x, light_color.y, light_color.z);
+    gl.Uniform3f(p->ambient, settings.ambient.x, settings.ambient.y, settings.ambient.z);
+    gl.Uniform4f(p->fog_color, settings.fog_color.r, settings.fog_color.g, settings.fog_color.b,
+                 settings.fog_color.a);
+    gl.Uniform1f(p->fog_density, settings.fog_density);
+    gl.Uniform3f(p->cam_pos, cam_pos.x, cam_pos.y, cam_pos.z);
+    gl.Uniform1i(p->pixel_lights, settings.pixel_light_count);
+  }
+  const glm::mat4& model = q.item->model;
+  gl.UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
+  const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+  gl.UniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
+
+  glm::vec4 colour(1.f);
+  const engine::Texture* main_tex = nullptr;
+  glm::vec4 st(1.f, 1.f, 0.f, 0.f);
+  const engine::Texture* refl_tex = nullptr;
+  if (mat) {
+    colour = colour_of(*mat, "_Color", glm::vec4(1.f));
+    const auto& slots = mat->textures();
+    if (auto it = slots.find(std::string_view("_MainTex")); it != slots.end()) {
+      main_tex = it->second.texture.get();
+      st = {it->second.scale.x, it->second.scale.y, it->second.offset.x, it->second.offset.y};
+    }
+    if (p == &mirror_) {
+      if (auto it = slots.find(std::string_view("_ReflectionTex")); it != slots.end())
+        refl_tex = it->second.texture.get();
+    }
+  }
+  gl.Uniform4f(p->color, colour.r, colour.g, colour.b, colour.a);
+  gl.Uniform4f(p->tex_st, st.x, st.y, st.z, st.w);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, texture_for(main_tex));
+  if (p == &mirror_) {
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, refl_tex ? texture_for(refl_tex) : white_);
+    gl.ActiveTexture(GL_TEXTURE0);
+  }
+  const GpuMesh& m = mesh_for(*q.item->renderer->mesh);
+  gl.BindVertexArray(m.vao);
+  gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+  ++stats_.mesh_draws;
 }
 
 void GlRenderer::draw_camera(const engine::Camera& camera,
@@ -453,8 +581,8 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
   } else {
     bind_screen();
     const glm::vec4 r = camera.rect;
-    vp = {static_cast<int>(r.x * screen_.x), static_cast<int>(r.y * screen_.y),
-          static_cast<int>(r.z * screen_.x), static_cast<int>(r.w * screen_.y)};
+    vp = {static_cast<int>(r.x * scene_size_.x), static_cast<int>(r.y * scene_size_.y),
+          static_cast<int>(r.z * scene_size_.x), static_cast<int>(r.w * scene_size_.y)};
     current_target_ = nullptr;
   }
   gl.Viewport(vp.x, vp.y, vp.z, vp.w);
@@ -487,7 +615,6 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
         sky = settings.skybox.get();
       gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
       gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      if (sky) draw_sky(camera, *sky, view, proj, light_dir, light_color);
       break;
     }
     case engine::CameraClearFlags::SolidColor:
@@ -501,17 +628,11 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
       break;
   }
 
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LEQUAL);
-  gl.Enable(GL_CULL_FACE);
-  gl.CullFace(GL_BACK);
-  // The engine's view flips z (a left-handed world), so counter-clockwise meshes reach the
-  // screen clockwise; a reflection flips the winding once more.
-  gl.FrontFace(settings.invert_culling ? GL_CCW : GL_CW);
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-  const GlProgram* bound = nullptr;
+  // Sort what this camera draws: opaque front to back (the depth test then rejects hidden
+  // pixels before they are shaded), transparent back to front.
+  opaque_.clear();
+  transparent_.clear();
+  std::uint32_t order = 0;
   for (const engine::DrawItem& item : items) {
     const engine::MeshRenderer* r = item.renderer;
     if (!r || !r->mesh || r->mesh->indices.empty()) continue;
@@ -522,66 +643,69 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
       p = &mirror_;
     else if (mat && (mat->shader() == "Unlit" || mat->shader() == "Skybox"))
       p = &unlit_;
-    if (p != bound) {
-      bound = p;
-      gl.UseProgram(p->id);
-      gl.UniformMatrix4fv(p->view, 1, GL_FALSE, glm::value_ptr(view));
-      gl.UniformMatrix4fv(p->proj, 1, GL_FALSE, glm::value_ptr(proj));
-      gl.Uniform3f(p->light_dir, light_dir.x, light_dir.y, light_dir.z);
-      gl.Uniform3f(p->light_color, light_color.x, light_color.y, light_color.z);
-      gl.Uniform3f(p->ambient, settings.ambient.x, settings.ambient.y, settings.ambient.z);
-      gl.Uniform4f(p->fog_color, settings.fog_color.r, settings.fog_color.g, settings.fog_color.b,
-                   settings.fog_color.a);
-      gl.Uniform1f(p->fog_density, settings.fog_density);
-      gl.Uniform3f(p->cam_pos, cam_pos.x, cam_pos.y, cam_pos.z);
-      gl.Uniform1i(p->pixel_lights, settings.pixel_light_count);
-    }
-    gl.UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(item.model));
-    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(item.model));
-    gl.UniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
-
-    glm::vec4 colour(1.f);
-    const engine::Texture* main_tex = nullptr;
-    glm::vec4 st(1.f, 1.f, 0.f, 0.f);
-    const engine::Texture* refl_tex = nullptr;
-    if (mat) {
-      colour = colour_of(*mat, "_Color", glm::vec4(1.f));
-      const auto& slots = mat->textures();
-      if (auto it = slots.find(std::string_view("_MainTex")); it != slots.end()) {
-        main_tex = it->second.texture.get();
-        st = {it->second.scale.x, it->second.scale.y, it->second.offset.x, it->second.offset.y};
-      }
-      if (p == &mirror_) {
-        if (auto it = slots.find(std::string_view("_ReflectionTex")); it != slots.end())
-          refl_tex = it->second.texture.get();
-      }
-    }
-    gl.Uniform4f(p->color, colour.r, colour.g, colour.b, colour.a);
-    gl.Uniform4f(p->tex_st, st.x, st.y, st.z, st.w);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, texture_for(main_tex));
-    if (p == &mirror_) {
-      gl.ActiveTexture(GL_TEXTURE1);
-      gl.BindTexture(GL_TEXTURE_2D, refl_tex ? texture_for(refl_tex) : white_);
-      gl.ActiveTexture(GL_TEXTURE0);
-    }
-    const GpuMesh& m = mesh_for(*r->mesh);
-    gl.BindVertexArray(m.vao);
-    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-    ++stats_.mesh_draws;
+    const glm::vec3 centre = (r->mesh->bounds_min + r->mesh->bounds_max) * 0.5f;
+    const float depth = -(view * (item.model * glm::vec4(centre, 1.f))).z;
+    const Queued q{&item, mat, p, depth, order++};
+    if (mat && engine::is_transparent(*mat))
+      transparent_.push_back(q);
+    else
+      opaque_.push_back(q);
   }
+  std::sort(opaque_.begin(), opaque_.end(), [](const Queued& a, const Queued& b) {
+    return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+  });
+  std::sort(transparent_.begin(), transparent_.end(), [](const Queued& a, const Queued& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+  });
+
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  // The engine's view flips z (a left-handed world), so counter-clockwise meshes reach the
+  // screen clockwise; a reflection flips the winding once more.
+  gl.FrontFace(settings.invert_culling ? GL_CCW : GL_CW);
+  gl.Disable(GL_BLEND);
+  gl.DepthMask(GL_TRUE);
+
+  const GlProgram* bound = nullptr;
+  for (const Queued& q : opaque_)
+    draw_queued(q, bound, view, proj, light_dir, light_color, cam_pos, settings);
+  if (sky) {
+    draw_sky(camera, *sky, view, proj, light_dir, light_color);
+    bound = nullptr;
+    gl.Enable(GL_CULL_FACE);
+  }
+  if (!transparent_.empty()) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    for (const Queued& q : transparent_)
+      draw_queued(q, bound, view, proj, light_dir, light_color, cam_pos, settings);
+    gl.DepthMask(GL_TRUE);
+    stats_.transparent_draws += static_cast<int>(transparent_.size());
+  }
+  gl.Disable(GL_BLEND);
   gl.BindVertexArray(0);
   gl.Disable(GL_SCISSOR_TEST);
   gl.FrontFace(GL_CCW);
   if (camera.target_texture) {
     bind_screen();
-    gl.Viewport(0, 0, screen_.x, screen_.y);
+    gl.Viewport(0, 0, scene_size_.x, scene_size_.y);
   }
   current_target_ = nullptr;
 }
 
 void GlRenderer::end_frame() {
-  bind_screen();
+  // The 3D view drawn at render scale is scaled up into the frame; the interface goes on top
+  // at full size.
+  if (scene_fbo_ != frame_fbo_) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_fbo_);
+    gl.BlitFramebuffer(0, 0, scene_size_.x, scene_size_.y, 0, 0, screen_.x, screen_.y,
+                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, frame_fbo_);
   gl.Viewport(0, 0, screen_.x, screen_.y);
   if (overlay_) overlay_->draw_overlay(screen_);
   last_ = stats_;

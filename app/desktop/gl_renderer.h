@@ -1,10 +1,15 @@
 // The OpenGL back-end of the engine's render walk: lit meshes, procedural textures, render
 // textures as framebuffers, the gradient sky and the screen-space mirror shader.
+//
+// Per camera: opaque meshes front to back without blending, then the sky at far depth where
+// nothing was drawn, then transparent meshes (`_Color` alpha below 1) back to front, blended,
+// without depth writes. Frames go straight into the window unless they are kept for reading.
 #pragma once
 
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,14 +53,24 @@ class GlRenderer final : public engine::RenderBackend {
   explicit GlRenderer(bool gles) : gles_(gles) {}
   ~GlRenderer() override;
 
-  /// Compiles the shaders and generates the procedural textures. Needs a current context.
+  /// Compiles the shaders. Needs a current context.
   bool init(std::string* error);
   void set_screen_size(glm::ivec2 size) { screen_ = size; }
-  /// The frame is drawn off screen (so it can be read back at any time) and copied to the
-  /// window by this call, before the swap.
+  /// Frames are drawn straight into the window; while this is set they are drawn off screen
+  /// instead (and copied to the window), so the last one can still be read after the swap.
+  void set_keep_frames(bool keep) { keep_frames_ = keep; }
+  bool keeps_frames() const { return keep_frames_; }
+  /// The 3D view is drawn at this fraction of the screen's size (clamped to 0.25 … 1) and
+  /// scaled up; the interface is always drawn at full size.
+  void set_render_scale(float scale);
+  float render_scale() const { return render_scale_; }
+  /// Copies a kept frame to the window, before the swap; nothing for a frame drawn there.
   void copy_frame_to_window();
-  /// Binds the finished frame for reading (glReadPixels).
-  void bind_frame_for_reading();
+  /// Binds the last frame for reading (glReadPixels); false when it was not kept.
+  bool bind_frame_for_reading();
+  /// One reference frame: a full-size off-screen frame cleared, copied to the window (the
+  /// caller swaps). The frame-rate measurements compare the screens with it.
+  void clear_kept_frame_and_copy();
   void set_overlay(FrameOverlay* overlay) { overlay_ = overlay; }
 
   glm::ivec2 screen_size() const override { return screen_; }
@@ -73,6 +88,9 @@ class GlRenderer final : public engine::RenderBackend {
     int camera_draws = 0;
     int texture_draws = 0;
     int mesh_draws = 0;
+    int transparent_draws = 0;
+    bool kept = false;         ///< drawn off screen, readable after the swap
+    glm::ivec2 scene_size{0};  ///< the size the 3D view was drawn at
   };
   const FrameStats& last_frame() const { return last_; }
   std::size_t uploaded_meshes() const { return meshes_.size(); }
@@ -89,12 +107,28 @@ class GlRenderer final : public engine::RenderBackend {
 
   const GpuMesh& mesh_for(const engine::Mesh& mesh);
   GpuTarget& target_for(const engine::RenderTexture& rt);
+  /// One mesh to draw this camera, with what sorting needs.
+  struct Queued {
+    const engine::DrawItem* item;
+    const engine::Material* material;
+    const GlProgram* program;
+    float depth;  ///< distance ahead of the camera
+    std::uint32_t order;
+  };
+
+  /// Binds where cameras draw on screen this frame (the scaled view, the kept frame or the
+  /// window).
   void bind_screen();
+  void draw_queued(const Queued& q, const GlProgram*& bound, const glm::mat4& view,
+                   const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color,
+                   const glm::vec3& cam_pos, const engine::RenderSettings& settings);
   void make_target(GpuTarget& t, int width, int height, bool deep_depth);
   void free_target(GpuTarget& t);
   void draw_sky(const engine::Camera& camera, const engine::Material& sky, const glm::mat4& view,
                 const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color);
   bool build_program(GlProgram& p, const char* vs, const char* fs, std::string* error);
+  /// The pattern's texture, made on its first use; white for "white" and unknown names.
+  GLuint pattern_texture(std::string_view name);
 
   bool gles_;
   glm::ivec2 screen_{1280, 720};
@@ -102,11 +136,18 @@ class GlRenderer final : public engine::RenderBackend {
   GlProgram standard_, unlit_, mirror_, sky_;
   GLuint sky_vao_ = 0;
   GLuint white_ = 0;
-  std::vector<std::pair<std::string, GLuint>> patterns_;  // built once at start-up
+  std::vector<std::pair<std::string, GLuint>> patterns_;  // made on first use
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTarget> targets_;
   const engine::Texture* current_target_ = nullptr;
-  GpuTarget screen_target_;
+  GpuTarget screen_target_;  ///< the kept frame
+  GpuTarget scene_target_;   ///< the 3D view at render scale
+  bool keep_frames_ = false;
+  float render_scale_ = 1.f;
+  GLuint frame_fbo_ = 0;  ///< this frame's final framebuffer: 0 (the window) or the kept frame
+  GLuint scene_fbo_ = 0;  ///< where the screen cameras draw
+  glm::ivec2 scene_size_{1280, 720};
+  std::vector<Queued> opaque_, transparent_;  // reused every camera: no allocation per frame
   FrameStats stats_, last_;
 };
 

@@ -79,4 +79,22 @@ bool generate_pattern(std::string_view pattern, int size, std::vector<std::uint8
   return known;
 }
 
+void half_size(const std::vector<std::uint8_t>& in, int size, std::vector<std::uint8_t>& out) {
+  const int half = std::max(size / 2, 1);
+  out.resize(static_cast<std::size_t>(half) * half * 4);
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int sx, int sy) {
+          sx = std::min(sx, size - 1);
+          sy = std::min(sy, size - 1);
+          return static_cast<int>(in[(static_cast<std::size_t>(sy) * size + sx) * 4 + c]);
+        };
+        const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                        at(2 * x + 1, 2 * y + 1);
+        out[(static_cast<std::size_t>(y) * half + x) * 4 + c] =
+            static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+}
+
 }  // namespace desktop

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "app/desktop/synth.h"
 
 namespace desktop {
 
 SdlAudio::SdlAudio() {
-  for (std::string_view name : kClipNames) {
-    Clip c;
-    c.name = std::string(name);
-    synthesise_clip(name, c.samples);
-    clips_.push_back(std::move(c));
-  }
+  // The names now, the samples at each clip's first play (a fraction of a millisecond each),
+  // so that start-up synthesises nothing.
+  clips_.reserve(std::size(kClipNames));
+  for (std::string_view name : kClipNames) clips_.push_back(Clip{std::string(name), {}, false});
 }
 
 SdlAudio::~SdlAudio() {
@@ -49,10 +48,15 @@ void SdlAudio::unlock() {
 }
 
 void SdlAudio::play(const engine::AudioSource& source) {
-  const Clip* clip = nullptr;
-  for (const Clip& c : clips_)
+  Clip* clip = nullptr;
+  for (Clip& c : clips_)
     if (c.name == source.clip) clip = &c;
   if (!clip) return;
+  // No voice plays a clip before it is made, so the mixer never sees its samples change.
+  if (!clip->made) {
+    synthesise_clip(clip->name, clip->samples);
+    clip->made = true;
+  }
   lock();
   // A free voice, else the one closest to its end.
   Voice* v = nullptr;

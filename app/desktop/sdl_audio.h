@@ -35,6 +35,7 @@ class SdlAudio final : public engine::AudioBackend {
   struct Clip {
     std::string name;
     std::vector<float> samples;
+    bool made = false;  ///< synthesised (on its first play)
   };
   struct Voice {
     const Clip* clip = nullptr;

@@ -1,4 +1,4 @@
-// The game's short sounds, synthesised at start-up (mono float samples).
+// The game's short sounds, synthesised when first played (mono float samples).
 #pragma once
 
 #include <string_view>

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "app/runner/replay_check.h"
 #include "app/runner/scenario_parser.h"
 #include "app/runner/scenario_runner.h"
+#include "app/runner/startup_trace.h"
 #include "app/runner/values.h"
 #include "engine/engine.h"
 #include "engine/save_store.h"
@@ -43,7 +45,12 @@ void print_usage(std::ostream& out) {
          "                         or ~/.local/share/stuntcar)\n"
          "  --fresh                delete the save store in --save-dir first (needs --save-dir)\n"
          "  --seed N               seed the game's random numbers (runs repeat exactly)\n"
+         "  --render-scale F       draw the 3D view at F (0.25 to 1) of the window's size and\n"
+         "                         scale it up, the interface at full size (slow GPUs)\n"
          "  --verbose              echo the engine log to stderr\n"
+         "  --exit-after-first-frame  in the window: show the first frame, print \"first frame\n"
+         "                         MS NS\" (milliseconds since the start, system clock in\n"
+         "                         nanoseconds) and exit\n"
          "  --help                 show this text\n";
 }
 
@@ -69,6 +76,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
       out.fresh = true;
     } else if (a == "--verbose") {
       out.verbose = true;
+    } else if (a == "--exit-after-first-frame") {
+      out.exit_after_first_frame = true;
     } else if (a == "--script") {
       if (!value(out.script)) return false;
       if (out.script.empty()) {
@@ -94,6 +103,16 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
         return false;
       }
       out.seed = n;
+    } else if (a == "--render-scale") {
+      std::string s;
+      if (!value(s)) return false;
+      float f = 0.f;
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), f);
+      if (ec != std::errc() || p != s.data() + s.size() || !(f >= 0.25f && f <= 1.f)) {
+        error = "--render-scale takes a number from 0.25 to 1, not '" + s + "'";
+        return false;
+      }
+      out.render_scale = f;
     } else {
       error = "unknown option '" + std::string(a) + "'";
       return false;
@@ -110,6 +129,10 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine& out, std
   }
   if (out.headless && out.script.empty() && !out.demo && out.verify_replay.empty()) {
     error = "--headless needs --script FILE or --demo (or --verify-replay FILE)";
+    return false;
+  }
+  if (out.exit_after_first_frame && (out.headless || !out.script.empty() || out.demo)) {
+    error = "--exit-after-first-frame is for the game in its window, without a script";
     return false;
   }
   if (out.fresh && out.save_dir.empty()) {
@@ -141,7 +164,7 @@ void print_demo_summary(Session& session, std::ostream& out) {
 }
 
 /// The game in its window at real speed until the window is closed or the game quits.
-void play_windowed(Session& session) {
+void play_windowed(Session& session, bool first_frame_only) {
   using clock = std::chrono::steady_clock;
   const auto frame = std::chrono::microseconds(16667);
   auto last = clock::now();
@@ -151,6 +174,15 @@ void play_windowed(Session& session) {
     const float dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.f, 0.1f);
     last = now;
     if (!session.step(dt)) break;
+    if (first_frame_only) {
+      // The system clock too, for a caller that timed the exec (bench/startup.sh).
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      std::printf("first frame %.1f %lld\n", startup_ms(),
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+      std::fflush(stdout);
+      return;
+    }
     std::this_thread::sleep_until(next);
     next += frame;
     if (clock::now() > next + 5 * frame) next = clock::now() + frame;  // fell behind: resync
@@ -160,6 +192,7 @@ void play_windowed(Session& session) {
 }  // namespace
 
 int run_command_line(int argc, const char* const* argv) {
+  startup_mark("main");
   std::unique_ptr<Frontend> frontend;
   // Every input is read inside this handler: a file that cannot be held in memory, or any other
   // failure, ends the run with one line and exit code 1.
@@ -179,16 +212,25 @@ int run_command_line(int argc, const char* const* argv) {
     if (!cl.verify_replay.empty())
       return verify_replay_file(cl.verify_replay, cl.verbose, std::cout, std::cerr);
 
-    // The levels ship with the game: a missing or broken one is a broken install, refused here
-    // rather than met later as an empty level.
-    if (!level_track::check_levels(game::content_dir(), error)) {
-      std::cerr << "stuntcar: the game's level content is broken: " << error << "\n";
-      return 1;
-    }
+    // The levels ship with the game: a missing or broken one is a broken install, refused
+    // before the game is installed rather than met later as an empty level. The check reads
+    // and parses every level file, so it runs beside the window's opening.
+    std::future<std::string> level_check = std::async(std::launch::async, [] {
+      std::string why;
+      return level_track::check_levels(game::content_dir(), why) ? std::string() : why;
+    });
+    auto levels_broken = [&level_check] {
+      const std::string why = level_check.get();
+      startup_mark("levels checked");
+      if (why.empty()) return false;
+      std::cerr << "stuntcar: the game's level content is broken: " << why << "\n";
+      return true;
+    };
 
     Script script;
     const bool scripted = !cl.script.empty();
     if (scripted && !load_script(cl.script, script, error)) {
+      if (levels_broken()) return 1;  // the content's fault is told first, as it comes first
       std::cerr << error << "\n";
       return 1;
     }
@@ -198,9 +240,13 @@ int run_command_line(int argc, const char* const* argv) {
       if (frontend && !frontend->open(error)) {
         std::cerr << "stuntcar: no window (" << error << "); running headless\n";
         frontend.reset();
+      } else if (frontend) {
+        frontend->set_render_scale(cl.render_scale);
       } else if (!frontend) {
         std::cerr << "stuntcar: this build has no window front-end; running headless\n";
       }
+      startup_mark("window open");
+      if (!frontend && cl.exit_after_first_frame) return 1;  // nothing to measure
       if (!frontend && !scripted) {
         cl.demo = true;
         std::cerr << "stuntcar: the demo runs on a save store in memory\n";
@@ -208,6 +254,10 @@ int run_command_line(int argc, const char* const* argv) {
     }
     if (cl.demo && !parse_script(demo_script(), "demo", script, error)) {
       std::cerr << error << "\n";
+      return 1;
+    }
+    if (levels_broken()) {
+      if (frontend) frontend->close();
       return 1;
     }
 
@@ -245,12 +295,13 @@ int run_command_line(int argc, const char* const* argv) {
         ~DetachListener() { log.set_listener(nullptr); }
       } detach{store_log};
       session.launch();
+      startup_mark("game installed");
       if (scripted || cl.demo) {
         ScenarioRunner runner(session, std::cout);
         code = runner.run(script);
         if (cl.demo) print_demo_summary(session, std::cout);
       } else {
-        play_windowed(session);
+        play_windowed(session, cl.exit_after_first_frame && frontend);
       }
     }  // the engine goes (and detaches from the window) before the window closes
     if (frontend) frontend->close();

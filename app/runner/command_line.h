@@ -18,6 +18,10 @@ struct CommandLine {
   std::string save_dir;  ///< empty = engine::default_save_dir()
   std::optional<std::uint64_t> seed;
   std::string verify_replay;  ///< a replay file to drive again and check
+  /// Windowed: show one frame, print "first frame MS NS" (milliseconds since the program
+  /// started, the system clock in nanoseconds) and exit; the start-up measurement.
+  bool exit_after_first_frame = false;
+  float render_scale = 1.f;  ///< the window's 3D view at this fraction of its size
 };
 
 /// Parses argv; false with `error` set for an unknown or incomplete option.

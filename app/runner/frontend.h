@@ -11,6 +11,8 @@
 //   per frame:  poll(engine)        input and window events, before the engine steps;
 //                                   false = the player closed the window (the run ends)
 //               present(engine)     after the engine stepped and rendered into its back-end
+//   expect_screenshot()             before the frames a screenshot may follow: they are kept
+//                                   readable (otherwise they go straight to the screen)
 //   screenshot(path, err)           between frames: the last presented frame as a PNG
 //   detach(engine)                  before that engine is destroyed (relaunch, end of run)
 //   close()                         once, at the end
@@ -43,6 +45,10 @@ class Frontend {
   virtual bool poll(engine::Engine& engine) = 0;
   /// Shows the frame the engine just rendered.
   virtual void present(engine::Engine& engine) = 0;
+  /// Draws the 3D view at `scale` (0.25 … 1) of the window's size, the interface at full size.
+  virtual void set_render_scale(float /*scale*/) {}
+  /// The frames from now until the next screenshot() must stay readable after they are shown.
+  virtual void expect_screenshot() {}
   /// Writes the last presented frame as a PNG file; false with `error` set when it cannot.
   virtual bool screenshot(const std::string& path, std::string& error) = 0;
   virtual void close() = 0;

@@ -56,6 +56,7 @@ enum class CommandKind {
   Expect,
   Print,
   Screenshot,
+  Draw,
 };
 
 /// A driving input the `input` command holds.
@@ -68,7 +69,7 @@ struct Command {
   double seconds = 0;      ///< run S, until ... within S
   long frames = 0;         ///< frames N
   long clock_seconds = 0;  ///< clock +H:MM (negative for -H:MM)
-  bool flag = false;       ///< autopilot on, network on
+  bool flag = false;       ///< autopilot on, network on, draw on
   InputChannel input = InputChannel::Throttle;
   float input_value = 0.f;
   std::string word;  ///< menu word, pref key, sdk name, screenshot file

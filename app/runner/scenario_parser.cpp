@@ -394,6 +394,10 @@ bool parse_command(const std::vector<Token>& toks, Command& cmd, std::string& er
     cmd.kind = CommandKind::Network;
     return on_off("network on|off");
   }
+  if (w == "draw") {
+    cmd.kind = CommandKind::Draw;
+    return on_off("draw on|off");
+  }
   struct Bare {
     const char* word;
     CommandKind kind;

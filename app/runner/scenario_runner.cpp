@@ -14,10 +14,33 @@
 
 namespace runner {
 
+namespace {
+
+bool advances_frames(CommandKind k) {
+  return k == CommandKind::Run || k == CommandKind::Frames || k == CommandKind::Until ||
+         k == CommandKind::KeyBack;
+}
+
+// True when a screenshot comes after command `i` before any later command draws a frame: the
+// window then keeps the frames of command `i` readable.
+bool screenshot_follows(const std::vector<Command>& commands, std::size_t i) {
+  for (std::size_t j = i + 1; j < commands.size(); ++j) {
+    if (commands[j].kind == CommandKind::Screenshot) return true;
+    if (advances_frames(commands[j].kind)) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 int ScenarioRunner::run(const Script& script) {
   session_.track_analytics(script.analytics_names);
   session_.track_log_texts(script.log_texts);
-  for (const Command& cmd : script.commands) {
+  for (std::size_t i = 0; i < script.commands.size(); ++i) {
+    const Command& cmd = script.commands[i];
+    if (Frontend* f = session_.frontend();
+        f && advances_frames(cmd.kind) && screenshot_follows(script.commands, i))
+      f->expect_screenshot();
     std::string failure;
     if (!execute(cmd, failure)) {
       out_ << script.file << ":" << cmd.line << ": " << failure << "\n";
@@ -177,11 +200,20 @@ bool ScenarioRunner::execute(const Command& cmd, std::string& failure) {
       print_state(session_, out_);
       out_.flush();
       return true;
+    case CommandKind::Draw:
+      session_.set_drawing(cmd.flag);
+      return true;
     case CommandKind::Screenshot: {
       Frontend* f = session_.frontend();
       if (!f) {
         out_ << "note: screenshot " << cmd.word << " skipped (headless run)\n";
         return true;
+      }
+      if (!session_.frame_drawn()) {
+        failure = "screenshot " + cmd.word +
+                  ": expected a frame drawn since `draw on`, found none (`draw off` holds, or no "
+                  "frame has passed since `draw on`)";
+        return false;
       }
       std::string err;
       if (!f->screenshot(cmd.word, err)) {

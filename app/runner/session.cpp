@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/runner/startup_trace.h"
 #include "engine/engine.h"
 #include "engine/services.h"
 #include "sdk/sandboxes.h"
@@ -28,9 +29,11 @@ void Session::launch() {
   e.clock().advance(std::chrono::seconds(clock_offset_));
   e.platform().set_reachability(network_ ? engine::Reachability::ViaLocalAreaNetwork
                                          : engine::Reachability::NotReachable);
-  e.set_rendering_enabled(options_.frontend != nullptr);
+  e.set_rendering_enabled(options_.frontend != nullptr && drawing_);
   sandboxes_ = std::make_unique<sdk::Sandboxes>(e, ledger_);
+  startup_mark("engine and sandboxes");
   if (options_.frontend) options_.frontend->attach(e, *sandboxes_);
+  startup_mark("front-end attached");
   if (binding_.install) binding_.install(e);
 }
 
@@ -55,7 +58,13 @@ bool Session::step(float real_dt) {
   Frontend* f = options_.frontend;
   if (f && !f->poll(*engine_)) return false;
   engine_->step_frame(real_dt);
-  if (f) f->present(*engine_);
+  if (!stepped_) startup_mark("first frame stepped");
+  if (f && drawing_) {
+    f->present(*engine_);
+    frame_drawn_ = true;
+  }
+  if (!stepped_) startup_mark("first frame presented");
+  stepped_ = true;
   return true;
 }
 
@@ -112,6 +121,12 @@ std::vector<std::string> Session::opened_urls() const {
     all.insert(all.end(), urls.begin(), urls.end());
   }
   return all;
+}
+
+void Session::set_drawing(bool on) {
+  if (on != drawing_) frame_drawn_ = false;
+  drawing_ = on;
+  if (engine_) engine_->set_rendering_enabled(options_.frontend != nullptr && drawing_);
 }
 
 void Session::move_clock(long seconds) {

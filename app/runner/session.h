@@ -79,6 +79,12 @@ class Session {
   /// relaunches, in order.
   std::vector<std::string> opened_urls() const;
 
+  /// Windowed runs: whether frames are drawn and shown (the game steps the same either way;
+  /// headless runs never draw). Kept across relaunches.
+  void set_drawing(bool on);
+  /// A frame was drawn and shown since drawing last came on (or since the start).
+  bool frame_drawn() const { return frame_drawn_; }
+
   /// The device wall clock and network, which outlive the process.
   void move_clock(long seconds);
   void set_network(bool on);
@@ -100,6 +106,9 @@ class Session {
   std::vector<std::string> carried_urls_;  ///< opened by the launches before this one
   long clock_offset_ = 0;
   bool network_ = true;
+  bool stepped_ = false;  ///< a frame was stepped (start-up trace)
+  bool drawing_ = true;
+  bool frame_drawn_ = false;
 };
 
 }  // namespace runner

@@ -33,7 +33,7 @@ def walk(start, yaw, pieces):
     spans = []
     for i, pc in enumerate(pieces):
         t = pc["type"]
-        if t in ("straight", "bridge", "ramp", "gap"):
+        if t in ("straight", "bridge", "ramp", "gap", "plank", "bump", "pipe"):
             L = pc["length"]
             dy = pc.get("rise", 0.0) if t == "ramp" else (-pc.get("drop", 0.0) if t == "gap" else 0.0)
             f = fwd(yaw)
@@ -67,7 +67,13 @@ def sample(spans, s):
 def piece_speed(pc):
     t = pc["type"]
     if t == "curve":
-        return round(min(44.0, 3.6 * math.sqrt(3.2 * pc["radius"])), 1)
+        # A banked turn holds a little more speed.
+        grip = 3.2 + 4.0 * math.sin(math.radians(pc.get("bank", 0.0)))
+        return round(min(48.0, 3.6 * math.sqrt(grip * pc["radius"])), 1)
+    if t == "plank":
+        return pc.get("speed", 34.0)
+    if t == "bump":
+        return pc.get("speed", 38.0)
     if t == "bridge":
         return pc.get("speed", 36.0)
     if t == "ramp":
@@ -124,14 +130,57 @@ class Track:
 
     def bridge(self):
         d = self.d
-        w = round(max(3.0, 4.8 - 1.8 * d + self.rng.uniform(-0.2, 0.2)), 1)
+        w = round(7.0 - 1.0 * d + self.rng.uniform(-0.2, 0.2), 1)
         self.straight(8.0)
-        L = round(16.0 + 16.0 * d + self.rng.uniform(0.0, 4.0), 1)
+        L = round(20.0 + 20.0 * d + self.rng.uniform(0.0, 6.0), 1)
         s0 = self.s
         self.add({"type": "bridge", "length": L, "width": w, "speed": round(40.0 - 6.0 * d, 1)})
         for k in range(3):
             self.items.append({"type": "coin", "at": round(s0 + L * (k + 1) / 4, 2), "offset": 0.0})
         self.straight(8.0)
+
+    def plank(self):
+        # A narrow board between two wide pads: the later the level, the narrower and longer.
+        d = self.d
+        w = round(max(2.8, 4.4 - 1.6 * d + self.rng.uniform(-0.15, 0.15)), 1)
+        self.straight(8.0)
+        L = round(14.0 + 14.0 * d + self.rng.uniform(0.0, 4.0), 1)
+        s0 = self.s
+        self.add({"type": "plank", "length": L, "width": w})
+        for k in range(2):
+            self.items.append({"type": "coin", "at": round(s0 + L * (k + 1) / 3, 2), "offset": 0.0})
+        self.straight(8.0)
+
+    def bumps(self):
+        n = 2 + (1 if self.d > 0.5 else 0)
+        self.straight(6.0)
+        for _ in range(n):
+            h = round(0.3 + 0.25 * self.d + self.rng.uniform(0.0, 0.1), 2)
+            self.add({"type": "bump", "length": 5.0, "height": h, "width": self.width})
+            self.straight(6.0)
+        self.straight(6.0, coins=1)
+
+    def pipe(self):
+        L = round(30.0 + 20.0 * self.rng.random(), 1)
+        s0 = self.s
+        self.add({"type": "pipe", "length": L, "height": 2.6, "width": self.width})
+        for k in range(3):
+            self.items.append({"type": "coin", "at": round(s0 + L * (k + 1) / 4, 2), "offset": 0.0})
+
+    def banked(self):
+        # A wide sweeping turn leaning into itself.
+        d = self.d
+        mag = self.rng.uniform(70.0, 110.0 + 40.0 * d)
+        sign = -1.0 if self.yaw > 0 else 1.0
+        if abs(self.yaw) < 20:
+            sign = self.rng.choice((-1.0, 1.0))
+        ang = round(sign * mag, 1)
+        radius = round(30.0 - 8.0 * d + self.rng.uniform(-2.0, 2.0), 1)
+        segs = max(6, int(math.ceil(abs(ang) / 8.0)))
+        self.straight(6.0)
+        self.add({"type": "curve", "angle": ang, "radius": radius, "segments": segs,
+                  "bank": round(8.0 + 10.0 * d, 1), "width": self.width})
+        self.straight(8.0, coins=1)
 
     def curve(self):
         d = self.d
@@ -173,16 +222,21 @@ def build(name, obj, seed, d, kind, n_sections, fires, timeout):
     t = Track(name, obj, seed, d, kind)
     t.straight(20.0, coins=1)
     t.items.append({"type": "arrow1", "at": 6.0, "offset": 0.0})
-    pool = ["jump", "bridge", "curve", "climb", "straight_coins"]
-    weights = [1.0 + 1.5 * d, 1.0 + 1.5 * d, 1.2, 0.8, max(0.2, 1.2 - d)]
+    pool = ["jump", "bridge", "curve", "climb", "straight_coins", "plank", "bumps", "pipe", "banked"]
+    weights = [1.0 + 1.5 * d, 0.6, 1.0, 0.7, max(0.2, 1.0 - d), 0.4 + 1.6 * d, 0.8, 0.7,
+               0.3 + 1.5 * d]
     plan = []
     for _ in range(n_sections):
         plan.append(t.rng.choices(pool, weights)[0])
-    # Every level jumps and crosses a bridge at least once.
+    # Every level jumps, and crosses a plank; the later ones also take a banked turn.
     if "jump" not in plan:
         plan[len(plan) // 2] = "jump"
-    if "bridge" not in plan:
-        plan[-1] = "bridge"
+    if "plank" not in plan:
+        plan[-1] = "plank"
+    if d > 0.3 and "banked" not in plan:
+        plan[1] = "banked"
+    if "curve" not in plan and "banked" not in plan:
+        plan[0] = "curve"
     fire_at = set()
     if fires:
         step = max(1, n_sections // (fires + 1))
@@ -229,10 +283,11 @@ def route(t):
     return pts
 
 
-def write(t, timeout):
+def write(t, timeout, theme):
     doc = {
         "name": t.name,
         "object": t.obj,
+        "theme": theme,
         "start": {"position": [0.0, 40.0, 0.0], "yaw": 0.0},
         "timeout": timeout,
         "pieces": t.pieces,
@@ -244,21 +299,31 @@ def write(t, timeout):
         f.write("\n")
 
 
+# Each group of levels has its world: the checkpoint list goes from the harbour through the
+# desert and the sky city into the night; the challenging list starts high in the sky city.
+def checkpoint_theme(n):
+    return ("harbour", "desert", "skycity", "night")[min(3, (n - 1) // 5)]
+
+
+def challenging_theme(n):
+    return "skycity" if n <= 3 else ("desert" if n <= 6 else "night")
+
+
 def main():
     for n in range(1, 21):
         d = 0.55 * (n - 1) / 19.0
         fires = 0 if n <= 10 else 1 + (n - 11) // 5
         t = build("checkpoint_%02d" % n, "Level%d" % n, 100 + n, d, "checkpoint", 5 + round(5 * d / 0.55), fires, False)
-        write(t, False)
+        write(t, False, checkpoint_theme(n))
     for n in range(1, 11):
         d = 0.45 + 0.55 * (n - 1) / 9.0
         fires = 0 if n <= 5 else 1 + (n - 6) // 3
         t = build("challenging_%02d" % n, "ChallengeLevel%d" % n, 200 + n, d, "challenging", 7 + round(4 * (d - 0.45) / 0.55), fires, True)
-        write(t, True)
+        write(t, True, challenging_theme(n))
     t = build("bonus", "BonusLevel", 300, 0.1, "bonus", 4, 0, False)
-    write(t, False)
+    write(t, False, "harbour")
     t = build("timer", "TimerLevel", 400, 0.3, "timer", 4, 0, True)
-    write(t, True)
+    write(t, True, "desert")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // Per rendering camera: reflect the camera about the mirror plane, cut everything behind the
 // mirror with an oblique near plane, render once into this mirror's texture with face culling
 // inverted (a reflection flips the winding), then give the texture to the mirror's materials.
+// Nothing is rendered for a camera behind the mirror plane (it sees the back of the mirror).
 // One hidden reflection camera per rendering camera, created lazily and reused every frame.
 // A process-wide flag stops the reflection render from rendering further reflections: mirrors
 // seen in a mirror show their texture from their own last render.
@@ -44,12 +45,12 @@ void Sheesha::OnWillRenderObject() {
   engine::Camera* cam = engine().current_camera();
   if (!cam) return;
   if (s_InsideRendering) return;
+  const glm::vec3 pos = transform().position();
+  const glm::vec3 normal = transform().up();
+  if (!FacesCamera(*cam, pos, normal)) return;
   s_InsideRendering = true;
 
   engine::Camera* reflection_camera = CreateMirrorObjects(*cam);
-
-  const glm::vec3 pos = transform().position();
-  const glm::vec3 normal = transform().up();
 
   engine::RenderSettings& settings = engine().render_settings();
   const int old_pixel_light_count = settings.pixel_light_count;
@@ -86,6 +87,16 @@ void Sheesha::OnWillRenderObject() {
 
   if (m_DisablePixelLights) settings.pixel_light_count = old_pixel_light_count;
   s_InsideRendering = false;
+}
+
+bool Sheesha::FacesCamera(const engine::Camera& cam, glm::vec3 pos, glm::vec3 normal) {
+  // From the camera's own view matrix, so a camera placed by an override counts where it is.
+  const glm::mat4 to_world = glm::inverse(cam.world_to_camera_matrix());
+  if (cam.orthographic) {
+    const glm::vec3 looking = -glm::vec3(to_world[2]);  // camera space looks down -z
+    return glm::dot(looking, normal) < 0.f;
+  }
+  return glm::dot(glm::vec3(to_world[3]) - pos, normal) > 0.f;
 }
 
 void Sheesha::OnDisable() {

@@ -32,6 +32,9 @@ class Sheesha final : public engine::Behaviour {
   engine::Camera* CreateMirrorObjects(engine::Camera& currentCamera);
   /// Copies the drawing settings of the rendering camera to the reflection camera.
   static void UpdateCameraModes(const engine::Camera& src, engine::Camera* dest);
+  /// True when `cam` sees the reflecting side of the plane through `pos` with `normal`; a
+  /// mirror seen from behind renders nothing.
+  static bool FacesCamera(const engine::Camera& cam, glm::vec3 pos, glm::vec3 normal);
   /// Reflection about the plane (a, b, c, d) for column vectors.
   static glm::mat4 CalculateReflectionMatrix(const glm::vec4& plane);
   /// The plane through `pos` with `normal`, pushed by m_ClipPlaneOffset, in `cam`'s space.

@@ -14,10 +14,13 @@
 #include "game/level/EndPointsController.h"
 #include "game/level/GamePlay.h"
 #include "game/level/LevelSeletion.h"
+#include "game/scenes/car_lineup.h"
 #include "game/scenes/level_hud.h"
 #include "game/scenes/level_tracks.h"
 #include "game/scenes/scene_kit.h"
 #include "game/scenes/start_placement.h"
+#include "game/track/track_data.h"
+#include "game/track/track_theme.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle.h"
 
@@ -29,16 +32,6 @@ using engine::GameObject;
 using engine::Handle;
 using namespace kit;
 
-std::shared_ptr<engine::Material> make_sky(const char* name, glm::vec4 tint, glm::vec4 ground,
-                                           float exposure) {
-  auto sky = std::make_shared<engine::Material>("Skybox");
-  sky->set_name(name);
-  sky->set_color("_SkyTint", tint);
-  sky->set_color("_GroundColor", ground);
-  sky->set_float("_Exposure", exposure);
-  return sky;
-}
-
 GameObject& make_camera_object(engine::Engine& eng, GameObject* parent, std::string name,
                                glm::vec3 position, glm::vec3 euler) {
   GameObject& go = eng.create_object(std::move(name), parent);
@@ -48,14 +41,23 @@ GameObject& make_camera_object(engine::Engine& eng, GameObject* parent, std::str
   return go;
 }
 
-void build_environment(engine::Engine& eng, GameObject*& free_start) {
+// What the played level's theme recolours: the light and the fail zone's ground.
+struct World {
+  engine::Light* light = nullptr;
+  std::shared_ptr<engine::Material> ground;
+  GameObject* free_start = nullptr;
+};
+
+void build_environment(engine::Engine& eng, World& world) {
   GameObject& light = eng.create_object("DirectionalLight");
   light.transform().set_euler_angles({50.f, -30.f, 0.f});
-  light.add_component<engine::Light>();
+  world.light = &light.add_component<engine::Light>();
 
-  // Far below every track: falling off anywhere ends on this fail zone.
-  make_box(eng, nullptr, "FailZone", {0.f, -40.f, 0.f}, {4000.f, 2.f, 4000.f},
-           make_material("FailGround", {0.2f, 0.35f, 0.6f, 1.f}, "noise"))
+  // Far below every track: falling off anywhere ends on this fail zone. The played level's
+  // theme gives it its ground (water, sand, cloud floor, city lights).
+  world.ground = make_material("FailGround", {0.2f, 0.35f, 0.6f, 1.f}, "noise");
+  make_box(eng, nullptr, "FailZone", {0.f, level_track::kGroundTop - 1.f, 0.f},
+           {4000.f, 2.f, 4000.f}, world.ground)
       .set_tag("fail");
 
   // Free driving has no level object: this platform, away from the tracks, is its ground.
@@ -68,15 +70,22 @@ void build_environment(engine::Engine& eng, GameObject*& free_start) {
   make_ramp(eng, &area, "Ramp2", {40.f, 0.f, -30.f}, 10.f, 20.f, 10.f, ramp_mat);
   GameObject& start = eng.create_object("FreeStartPoint", &area);
   start.transform().set_local_position({0.f, 1.f, 0.f});
-  free_start = &start;
+  world.free_start = &start;
 }
 
 }  // namespace
 
 void build_level_scene(engine::Scene& scene) {
   engine::Engine& eng = scene.engine();
-  GameObject* free_start = nullptr;
-  build_environment(eng, free_start);
+  World world;
+  build_environment(eng, world);
+  GameObject* free_start = world.free_start;
+
+  // One sky per theme; the played level's theme puts its own into the scene.
+  std::array<std::shared_ptr<engine::Material>, level_track::kThemeCount> skies;
+  for (int i = 0; i < level_track::kThemeCount; ++i)
+    skies[static_cast<std::size_t>(i)] =
+        level_track::make_theme_sky(static_cast<level_track::Theme>(i));
 
   // The levels: all built, all off; LevelSeletion switches on the played one.
   GameObject& levels_root = eng.create_object("Levels");
@@ -84,6 +93,11 @@ void build_level_scene(engine::Scene& scene) {
   auto add_level = [&](const LevelSpec& level_spec) -> GameObject& {
     GameObject& level = eng.create_object(level_spec.name, &levels_root);
     build_level_track(level, level_spec);
+    if (TrackTheme* theme = level.get_component<TrackTheme>()) {
+      theme->sky = skies[static_cast<std::size_t>(theme->theme)];
+      theme->ground = world.ground;
+      theme->sun = world.light;
+    }
     level.set_active(false);
     return level;
   };
@@ -118,10 +132,8 @@ void build_level_scene(engine::Scene& scene) {
       &car_selection.Cams_1, &car_selection.Cams_2, &car_selection.Cams_3, &car_selection.Cams_4,
       &car_selection.Cams_5, &car_selection.Cams_6, &car_selection.Cams_7, &car_selection.Cams_8};
   for (int i = 0; i < 8; ++i) {
-    vehicle::CarLook look;
+    vehicle::CarLook look = car_look(i + 1);  // shape and stats from content/cars.json
     look.name = "Car" + std::to_string(i + 1);
-    look.body_color = kCarColors[i];
-    look.shape = i;
     look.cameras = false;  // the switchable views are made here, around the shared chase view
     GameObject& car = vehicle::build_car(eng, look);
     // The car's own views for the camera switch; the last view is the shared chase camera.
@@ -154,10 +166,10 @@ void build_level_scene(engine::Scene& scene) {
   level_selection._bonusLevel = bonus_level;
   level_selection.TimerLvlTxt = timer_text.game_object();
   level_selection.timerValue = {150.f};
-  level_selection.sky1 = make_sky("sky1", {0.5f, 0.7f, 1.f, 1.f}, {0.4f, 0.4f, 0.4f, 1.f}, 1.3f);
-  level_selection.sky2 = make_sky("sky2", {1.f, 0.6f, 0.35f, 1.f}, {0.35f, 0.3f, 0.3f, 1.f}, 1.1f);
-  level_selection.sky3 = make_sky("sky3", {0.3f, 0.3f, 0.5f, 1.f}, {0.2f, 0.2f, 0.25f, 1.f}, 0.8f);
-  level_selection.sky4 = make_sky("sky4", {0.7f, 0.9f, 0.8f, 1.f}, {0.45f, 0.5f, 0.4f, 1.f}, 1.2f);
+  level_selection.sky1 = skies[0];
+  level_selection.sky2 = skies[1];
+  level_selection.sky3 = skies[2];
+  level_selection.sky4 = skies[3];
 
   GameObject& placement_go = eng.create_object("StartPlacement");
   StartPlacement& placement = placement_go.add_component<StartPlacement>();

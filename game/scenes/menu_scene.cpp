@@ -43,6 +43,7 @@
 #include "game/rewards/DailyRewardCoins.h"
 #include "game/rewards/TimedRewardCountdown.h"
 #include "game/rewards/UnlockCarForADay.h"
+#include "game/scenes/car_lineup.h"
 #include "game/scenes/scene_kit.h"
 #include "game/state/Loading2.h"
 #include "game/state/SaveProgressNotice.h"
@@ -99,10 +100,8 @@ std::function<void()> hide(Handle<GameObject> target) {
 // stays off, so the menu can slide it; it turns half a turn on the turntable when first shown.
 GameObject& make_showroom_car(engine::Engine& eng, GameObject* parent, int number,
                               glm::vec3 position, bool active) {
-  vehicle::CarLook look;
+  vehicle::CarLook look = car_look(number);
   look.name = "car" + std::to_string(number);
-  look.body_color = kCarColors[number - 1];
-  look.shape = number - 1;
   look.cameras = false;
   GameObject& car = vehicle::build_car(eng, parent, look);
   car.transform().set_local_position(position +
@@ -113,6 +112,27 @@ GameObject& make_showroom_car(engine::Engine& eng, GameObject* parent, int numbe
   car.add_component<RotateCar>().isBool = true;
   car.set_active(active);
   return car;
+}
+
+// The shown car's readings as bars, on the car's own display (so browsing shows the next car's):
+// a dark card on the right, clear of the car, the browse buttons and the coin bar, that reads on
+// any showroom light. Each bar's `Fill` is its reading's share of the bar's width.
+void add_stat_bars(GameObject& display, int number) {
+  constexpr float kBarWidth = 130.f;
+  GameObject& card = make_image(display, "Stats", kPanelColor, kTopRight, {-250.f, -222.f},
+                                {290.f, 172.f}, "round")
+                         .game_object();
+  for (std::size_t r = 0; r < kCarReadingLabels.size(); ++r) {
+    const std::string name = kCarReadingLabels[r];
+    const float y = 60.f - 40.f * static_cast<float>(r);
+    engine::Text& label = make_text(card, name, name, kLeft, {75.f, y}, {130.f, 32.f}, 22.f);
+    label.align = engine::TextAlign::Left;
+    GameObject& bar = make_image(card, name + "Bar", {1.f, 1.f, 1.f, 0.18f}, kLeft,
+                                 {145.f + kBarWidth / 2.f, y}, {kBarWidth, 14.f})
+                          .game_object();
+    const float f = car_reading(car_roster(), number, static_cast<CarReading>(r));
+    make_image(bar, "Fill", kButtonColor, kLeft, {kBarWidth * f / 2.f, 0.f}, {kBarWidth * f, 14.f});
+  }
 }
 
 GameObject& make_camera(engine::Engine& eng, GameObject* parent, std::string name,
@@ -177,6 +197,9 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
   live_car.get_component<RotateCar>()->isBool = false;
   menu.LiveMenu = live;
   menu.carCam = make_camera(eng, &live, "carCam", {4.f, 3.f, -4.f}, {15.f, -30.f, 0.f}, true);
+  // The showroom's mirrors lie in this camera's view but behind the ramp: without this they
+  // would render two reflections every menu frame that nobody sees.
+  menu.carCam->get_component<engine::Camera>()->culling_mask &= ~(1u << fx::kMirrorLayer);
 }
 
 // A panel that only holds a title and a close button (content of later menus).
@@ -365,8 +388,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     *progresses[i] = p;
     make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -160.f}, {400.f, 60.f},
               40.f);
-    make_image(p, "SpeedBar", kCarColors[i], kTop, {0.f, -200.f},
-               {100.f + 20.f * static_cast<float>(i), 14.f});
+    add_stat_bars(p, i + 1);
   }
   // Each car's buy and watch-a-video controls sit on its own display, so only the shown car's
   // controls can be pressed.

@@ -1,6 +1,8 @@
 // Road pieces are boxes whose top face follows the centreline; curves are runs of boxes turned a
-// little each, lengthened so that their outer corners overlap. Triggers stand tall so that the
-// chassis overlaps them (the wheels' rays skip triggers).
+// little each, lengthened so that their outer corners overlap, and rolled into the turn when
+// banked. Every collider is a box (the wheels' fast ray path). Triggers stand tall so that the
+// chassis overlaps them (the wheels' rays skip triggers). Pillars, rails, gate posts and props
+// are visual only.
 #include "game/track/track_builder.h"
 
 #include <cmath>
@@ -8,11 +10,14 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/render.h"
 #include "game/fx/effects_setup.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
 #include "game/track/box_kit.h"
+#include "game/track/track_props.h"
 #include "game/track/track_route.h"
+#include "game/track/track_theme.h"
 
 namespace level_track {
 
@@ -30,40 +35,153 @@ constexpr float kAnchorSide = 9.f;       ///< to the right of the road's centre 
 constexpr float kAnchorHeight = 2.f;     ///< above the road surface at the gate
 constexpr float kFinishCameraLift = 6.f;
 constexpr float kFinishLookAhead = 5.f;  ///< the stopping car: this far beyond the gate
+constexpr float kPillarStep = 18.f;      ///< metres of road between pillars
+constexpr int kMostPillars = 400;
+constexpr float kWallSlope = 50.f;   ///< pipe walls, degrees from the floor
+constexpr float kPostHeight = 5.5f;  ///< gate posts above the road
 
 struct Materials {
   std::shared_ptr<engine::Material> road, bridge, ramp, coin, fire, marker, finish, arrow;
+  std::shared_ptr<engine::Material> plank, bump, wall, pillar, rail, post, banner, finish_banner,
+      half_banner;
 };
 
-Materials make_materials() {
+Materials make_materials(Theme theme) {
   using game::kit::make_material;
-  return {make_material("Road", {0.36f, 0.37f, 0.42f, 1.f}, "asphalt"),
-          make_material("Bridge", {0.75f, 0.45f, 0.2f, 1.f}, "stripes"),
-          make_material("Ramp", {0.9f, 0.75f, 0.2f, 1.f}, "stripes"),
+  const ThemeLook& l = theme_look(theme);
+  return {make_material("Road", l.road, "asphalt"),
+          make_material("Bridge", l.bridge, "stripes"),
+          make_material("Ramp", l.ramp, "stripes"),
           make_material("Coin", {1.f, 0.82f, 0.1f, 1.f}),
           make_material("Fire", {1.f, 0.35f, 0.05f, 1.f}),
           make_material("Marker", {0.2f, 0.8f, 1.f, 0.7f}),
           make_material("Finish", {1.f, 1.f, 1.f, 1.f}, "checker"),
-          make_material("Arrow", {0.2f, 1.f, 0.3f, 1.f})};
+          make_material("Arrow", {0.2f, 1.f, 0.3f, 1.f}),
+          make_material("Plank", l.plank, "stripes"),
+          make_material("Bump", {0.95f, 0.95f, 0.95f, 1.f}, "checker"),
+          make_material("Wall", l.bridge * glm::vec4(0.8f, 0.8f, 0.8f, 1.f), "stripes"),
+          make_material("Pillar", l.pillar, "noise"),
+          make_material("Rail", {0.92f, 0.92f, 0.9f, 1.f}),
+          make_material("GatePost", {0.95f, 0.95f, 0.98f, 1.f}, "stripes"),
+          make_material("GateBanner", {0.1f, 0.65f, 1.f, 1.f}, "stripes"),
+          make_material("FinishBanner", {1.f, 1.f, 1.f, 1.f}, "checker"),
+          make_material("HalfBanner", {1.f, 0.6f, 0.1f, 1.f}, "stripes")};
 }
 
 glm::quat yaw_pitch(float yaw, float pitch) {
   return engine::quat_from_euler_deg({pitch, yaw, 0.f});
 }
 
+// The pose of a road box whose top face runs from p0 to p1 along the centre line, rolled by
+// `bank` degrees (positive lowers the right-hand edge).
+struct Frame {
+  glm::vec3 right, up, forward;
+  glm::quat rotation() const { return glm::quat_cast(glm::mat3(right, up, forward)); }
+};
+
+Frame frame_of(glm::vec3 p0, glm::vec3 p1, float yaw, float bank) {
+  const glm::vec3 d = p1 - p0;
+  const float len = glm::length(d);
+  const glm::vec3 f = len > 1e-6f ? d / len : forward_of(yaw);
+  const glm::vec3 r0 = side_of(yaw);
+  const glm::vec3 u0 = glm::cross(f, r0);
+  const float b = glm::radians(bank);
+  const glm::vec3 r = r0 * std::cos(b) - u0 * std::sin(b);
+  return {r, glm::cross(f, r), f};
+}
+
+engine::GameObject& oriented_box(engine::Engine& eng, engine::GameObject& parent,
+                                 const std::string& name, glm::vec3 centre, glm::vec3 size,
+                                 const Frame& fr, std::shared_ptr<engine::Material> mat,
+                                 game::kit::BoxKind kind = game::kit::BoxKind::Solid) {
+  engine::GameObject& box = game::kit::make_box(eng, &parent, name, centre, size, mat, kind);
+  box.transform().set_local_rotation(fr.rotation());
+  return box;
+}
+
 // A road box whose top face runs from p0 to p1 (centre line), `extra` longer for overlap.
 void road_box(engine::Engine& eng, engine::GameObject& parent, const std::string& name,
               glm::vec3 p0, glm::vec3 p1, float yaw, float width, float extra,
-              std::shared_ptr<engine::Material> mat) {
-  const glm::vec3 d = p1 - p0;
-  const float horiz = std::sqrt(d.x * d.x + d.z * d.z);
-  const float pitch = -glm::degrees(std::atan2(d.y, horiz));
-  const glm::quat q = yaw_pitch(yaw, pitch);
-  const glm::vec3 up = q * glm::vec3(0.f, 1.f, 0.f);
-  const glm::vec3 centre = (p0 + p1) * 0.5f - up * (kRoadThickness * 0.5f);
-  engine::GameObject& box = game::kit::make_box(
-      eng, &parent, name, centre, {width, kRoadThickness, glm::length(d) + extra}, mat);
-  box.transform().set_local_rotation(q);
+              std::shared_ptr<engine::Material> mat, float bank = 0.f) {
+  const Frame fr = frame_of(p0, p1, yaw, bank);
+  const glm::vec3 centre = (p0 + p1) * 0.5f - fr.up * (kRoadThickness * 0.5f);
+  oriented_box(eng, parent, name, centre, {width, kRoadThickness, glm::length(p1 - p0) + extra}, fr,
+               std::move(mat));
+}
+
+// A bank eased in over the curve's first three boxes and out over its last three, so that the
+// road twists into the turn instead of stepping.
+float bank_at(const Piece& pc, int segment) {
+  if (pc.bank == 0.f) return 0.f;
+  const float k = static_cast<float>(segment) + 0.5f;
+  const float n = static_cast<float>(pc.segments);
+  const float ease = std::clamp(std::min(k, n - k) / 3.f, 0.f, 1.f);
+  return (pc.angle > 0.f ? pc.bank : -pc.bank) * ease;
+}
+
+// A hump across the road: two boxes pitched up to the crest and down again.
+void bump(engine::Engine& eng, engine::GameObject& parent, const std::string& name, const Span& sp,
+          float width, float height, const Materials& m) {
+  const glm::vec3 mid = (sp.p0 + sp.p1) * 0.5f + glm::vec3(0.f, height, 0.f);
+  road_box(eng, parent, name + "Up", sp.p0, mid, sp.yaw, width, 0.3f, m.bump);
+  road_box(eng, parent, name + "Down", mid, sp.p1, sp.yaw, width, 0.3f, m.bump);
+}
+
+// A half-pipe's walls: a solid slope up and out from each edge of the floor.
+void pipe_walls(engine::Engine& eng, engine::GameObject& parent, const std::string& name,
+                const Span& sp, float width, float height, const Materials& m) {
+  const float a = glm::radians(kWallSlope);
+  const float slope = height / std::sin(a);
+  const glm::vec3 mid = (sp.p0 + sp.p1) * 0.5f;
+  const glm::vec3 f = glm::normalize(sp.p1 - sp.p0);
+  const glm::vec3 up{0.f, 1.f, 0.f};
+  for (int side = -1; side <= 1; side += 2) {
+    const glm::vec3 out = side_of(sp.yaw) * static_cast<float>(side);
+    const glm::vec3 along = out * std::cos(a) + up * std::sin(a);  // up the wall
+    const glm::vec3 inner = up * std::cos(a) - out * std::sin(a);  // its face towards the floor
+    const glm::vec3 centre =
+        mid + out * (width * 0.5f) + along * (slope * 0.5f) - inner * (kRoadThickness * 0.5f);
+    oriented_box(eng, parent, name + (side < 0 ? "WallL" : "WallR"), centre,
+                 {slope, kRoadThickness, glm::length(sp.p1 - sp.p0) + 0.1f},
+                 Frame{along, glm::cross(f, along), f}, m.wall);
+  }
+}
+
+// Low rails along a bridge's edges (visual: the road's own edge is what a car falls from).
+void rails(engine::Engine& eng, engine::GameObject& parent, const std::string& name, const Span& sp,
+           float width, const Materials& m) {
+  const Frame fr = frame_of(sp.p0, sp.p1, sp.yaw, 0.f);
+  const glm::vec3 mid = (sp.p0 + sp.p1) * 0.5f;
+  for (int side = -1; side <= 1; side += 2)
+    oriented_box(
+        eng, parent, name + (side < 0 ? "RailL" : "RailR"),
+        mid + fr.right * (static_cast<float>(side) * (width * 0.5f + 0.1f)) + fr.up * 0.45f,
+        {0.2f, 0.3f, glm::length(sp.p1 - sp.p0)}, fr, m.rail, game::kit::BoxKind::Visual);
+}
+
+// Pillars from the ground up to the road every few metres (not under gaps or ramps' ends).
+void pillars(engine::Engine& eng, engine::GameObject& parent, const std::vector<Span>& spans,
+             float total, const Track& track, const Materials& m) {
+  const float ground = kGroundTop;
+  int n = 0;
+  // A very long (hand-made) track gets sparser pillars rather than thousands of them.
+  const float step = std::max(kPillarStep, total / static_cast<float>(kMostPillars));
+  for (float s = step * 0.5f; s < total; s += step) {
+    glm::vec3 p;
+    float yaw = 0.f;
+    if (!sample(spans, s, p, yaw)) continue;
+    const float top = p.y - kRoadThickness * 1.5f;
+    if (top - ground < 2.f) continue;
+    float width = 10.f;
+    for (const Span& sp : spans)
+      if (!sp.gap && s >= sp.s0 && s <= sp.s1)
+        width = track.pieces[static_cast<std::size_t>(sp.piece)].width;
+    const float w = std::min(1.8f, width * 0.5f);
+    engine::GameObject& pillar = game::kit::make_box(
+        eng, &parent, "Pillar" + std::to_string(++n), {p.x, (top + ground) * 0.5f, p.z},
+        {std::max(w, width * 0.6f), top - ground, 1.4f}, m.pillar, game::kit::BoxKind::Visual);
+    pillar.transform().set_local_rotation(yaw_pitch(yaw, 0.f));
+  }
 }
 
 engine::GameObject& gate(engine::Engine& eng, engine::GameObject& parent, const std::string& name,
@@ -78,6 +196,22 @@ engine::GameObject& gate(engine::Engine& eng, engine::GameObject& parent, const 
   c.center = {0.f, kGateHeight * 0.5f - kCarClearance, 0.f};
   c.size = {width, kGateHeight, kGateDepth};
   return g;
+}
+
+// Two posts either side of the road and a banner across the top, in the gate's own frame
+// (its origin a car's clearance above the road).
+void gate_frame(engine::Engine& eng, engine::GameObject& g, float width, float post, float height,
+                const std::string& banner_name, std::shared_ptr<engine::Material> banner,
+                const Materials& m) {
+  using game::kit::BoxKind;
+  const float x = width * 0.5f + post * 0.5f;
+  const float y0 = -kCarClearance;
+  for (int side = -1; side <= 1; side += 2)
+    game::kit::make_box(eng, &g, side < 0 ? "PostL" : "PostR",
+                        {static_cast<float>(side) * x, y0 + height * 0.5f, 0.f},
+                        {post, height, post}, m.post, BoxKind::Visual);
+  game::kit::make_box(eng, &g, banner_name, {0.f, y0 + height - 0.6f, 0.f},
+                      {width + post * 2.f, 1.2f, 0.3f}, std::move(banner), BoxKind::Visual);
 }
 
 engine::GameObject& arrows(engine::Engine& eng, engine::GameObject& parent, const char* name,
@@ -102,29 +236,56 @@ engine::GameObject& arrows(engine::Engine& eng, engine::GameObject& parent, cons
 
 Built build(engine::GameObject& root, const Track& track) {
   engine::Engine& eng = root.engine();
-  const Materials m = make_materials();
+  Materials m = make_materials(track.theme);
+  // Chequers the size of a hand across the finish banner, not one smear.
+  m.finish_banner->set_texture_scale("_MainTex", {6.f, 1.f});
   Built out;
 
   float total = 0.f;
   const std::vector<Span> spans = walk(track, &total);
   engine::GameObject& road = eng.create_object("Road", &root);
   int n = 0;
+  int curve_segment = 0, last_piece = -1;
   for (const Span& sp : spans) {
+    curve_segment = sp.piece == last_piece ? curve_segment + 1 : 0;
+    last_piece = sp.piece;
     if (sp.gap) continue;
     const Piece& pc = track.pieces[static_cast<std::size_t>(sp.piece)];
     float extra = 0.1f;
+    float bank = 0.f;
     std::shared_ptr<engine::Material> mat = m.road;
-    if (pc.type == PieceType::Curve) {
-      const float step = std::fabs(pc.angle) / static_cast<float>(pc.segments);
-      extra += pc.width * std::tan(glm::radians(step) * 0.5f);
-    } else if (pc.type == PieceType::Ramp) {
-      extra = 0.3f;
-      mat = m.ramp;
-    } else if (pc.type == PieceType::Bridge) {
-      mat = m.bridge;
+    switch (pc.type) {
+      case PieceType::Curve: {
+        const float step = std::fabs(pc.angle) / static_cast<float>(pc.segments);
+        extra += pc.width * std::tan(glm::radians(step) * 0.5f);
+        bank = bank_at(pc, curve_segment);
+        break;
+      }
+      case PieceType::Ramp:
+        extra = 0.3f;
+        mat = m.ramp;
+        break;
+      case PieceType::Bridge:
+        mat = m.bridge;
+        break;
+      case PieceType::Plank:
+        mat = m.plank;
+        break;
+      default:
+        break;
     }
-    road_box(eng, road, "Piece" + std::to_string(++n), sp.p0, sp.p1, sp.yaw, pc.width, extra, mat);
+    const std::string name = "Piece" + std::to_string(++n);
+    road_box(eng, road, name, sp.p0, sp.p1, sp.yaw, pc.width, extra, mat, bank);
+    if (pc.type == PieceType::Bump) bump(eng, road, name, sp, pc.width, pc.height, m);
+    if (pc.type == PieceType::Pipe) pipe_walls(eng, road, name, sp, pc.width, pc.height, m);
+    if (pc.type == PieceType::Bridge) rails(eng, road, name, sp, pc.width, m);
   }
+  engine::GameObject& supports = eng.create_object("Pillars", &root);
+  pillars(eng, supports, spans, total, track, m);
+  build_props(root, track, spans);
+
+  auto& theme = root.add_component<TrackTheme>();
+  theme.theme = track.theme;
 
   engine::GameObject& start = eng.create_object("StartPoint", &root);
   start.transform().set_local_position(track.start + forward_of(track.start_yaw) * 6.f +
@@ -160,11 +321,14 @@ Built build(engine::GameObject& root, const Track& track) {
             game::kit::make_box(eng, &g, "Marker", {0.f, 2.4f, 0.f}, {1.f, 1.f, 1.f}, m.marker,
                                 game::kit::BoxKind::Visual);
         mark.add_component<RotateCheckpoint>().rotateY = true;
+        gate_frame(eng, g, width + 1.f, 0.5f, kPostHeight, "Flag", m.banner, m);
         break;
       }
-      case ItemType::Half:
-        gate(eng, root, "Half", "half", at, yaw, width + 2.f);
+      case ItemType::Half: {
+        engine::GameObject& g = gate(eng, root, "Half", "half", at, yaw, width + 2.f);
+        gate_frame(eng, g, width + 1.f, 0.35f, kPostHeight - 1.f, "Flag", m.half_banner, m);
         break;
+      }
       case ItemType::Fire: {
         fx::make_fire(eng, &hazards, "Fire" + std::to_string(++fire_no),
                       at + glm::vec3(0.f, 1.f, 0.f), yaw_pitch(yaw, 0.f));
@@ -179,8 +343,11 @@ Built build(engine::GameObject& root, const Track& track) {
         break;
       case ItemType::Complete: {
         engine::GameObject& g = gate(eng, root, "Finish", "complete", at, yaw, width + 2.f);
-        game::kit::make_box(eng, &g, "Banner", {0.f, 3.5f, 0.f}, {width, 0.8f, 0.2f}, m.finish,
-                            game::kit::BoxKind::Visual);
+        // The arch: thick posts, the chequered banner across the top, a chequered line on the
+        // road (just above it, so it never fights the road's top face).
+        gate_frame(eng, g, width + 1.f, 1.f, kPostHeight + 1.f, "Banner", m.finish_banner, m);
+        game::kit::make_box(eng, &g, "Line", {0.f, -kCarClearance + 0.03f, 0.f},
+                            {width, 0.04f, 1.6f}, m.finish, game::kit::BoxKind::Visual);
         engine::GameObject& anchor = eng.create_object("EndPoint", &root);
         const glm::vec3 spot = at + forward_of(yaw) * kAnchorDistance + side_of(yaw) * kAnchorSide +
                                glm::vec3(0.f, kAnchorHeight, 0.f);

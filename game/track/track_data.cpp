@@ -97,6 +97,9 @@ PieceType piece_type(const std::string& t, const std::string& field) {
   if (t == "ramp") return PieceType::Ramp;
   if (t == "gap") return PieceType::Gap;
   if (t == "curve") return PieceType::Curve;
+  if (t == "plank") return PieceType::Plank;
+  if (t == "bump") return PieceType::Bump;
+  if (t == "pipe") return PieceType::Pipe;
   fail(field, "unknown piece type \"" + t + "\"");
 }
 
@@ -109,6 +112,12 @@ ItemType item_type(const std::string& t, const std::string& field) {
   if (t == "arrow2") return ItemType::Arrow2;
   if (t == "complete") return ItemType::Complete;
   fail(field, "unknown item type \"" + t + "\"");
+}
+
+Theme theme_of(const std::string& t, const std::string& field) {
+  for (int i = 0; i < kThemeCount; ++i)
+    if (t == theme_name(static_cast<Theme>(i))) return static_cast<Theme>(i);
+  fail(field, "unknown theme \"" + t + "\"");
 }
 
 std::string type_of(const json& obj, const std::string& path) {
@@ -141,6 +150,10 @@ Track parse_document(const json& doc) {
     if (!it->is_boolean()) fail("timeout", "must be true or false");
     t.timeout = it->get<bool>();
   }
+  if (auto it = doc.find("theme"); it != doc.end()) {
+    if (!it->is_string()) fail("theme", "must be a string");
+    t.theme = theme_of(it->get<std::string>(), "theme");
+  }
 
   const json& pieces = member(doc, "pieces", "");
   if (!pieces.is_array() || pieces.empty()) fail("pieces", "must be a non-empty array");
@@ -158,7 +171,17 @@ Track parse_document(const json& doc) {
     switch (p.type) {
       case PieceType::Straight:
       case PieceType::Bridge:
+      case PieceType::Plank:
         p.length = number(pj, "length", path, length);
+        break;
+      case PieceType::Bump:
+        p.length = number(pj, "length", path, length);
+        p.height = number(pj, "height", path, {0.f, limits::kBumpHeight, true});
+        if (p.height > p.length * 0.25f) fail(path + "height", "steeper than 1 in 2");
+        break;
+      case PieceType::Pipe:
+        p.length = number(pj, "length", path, length);
+        p.height = number(pj, "height", path, {0.f, limits::kWallHeight, true});
         break;
       case PieceType::Ramp:
         p.length = number(pj, "length", path, length);
@@ -178,6 +201,7 @@ Track parse_document(const json& doc) {
         if (segs != std::floor(segs) || segs > 64.f)
           fail(path + "segments", "must be a whole number from 1 to 64");
         p.segments = static_cast<int>(segs);
+        p.bank = number(pj, "bank", path, {0.f, limits::kBank}, 0.f);
         break;
       }
     }
@@ -510,6 +534,20 @@ bool sample(const std::vector<Span>& spans, float s, glm::vec3& point, float& ya
     return true;
   }
   return false;
+}
+
+const char* theme_name(Theme theme) {
+  switch (theme) {
+    case Theme::Harbour:
+      return "harbour";
+    case Theme::Desert:
+      return "desert";
+    case Theme::SkyCity:
+      return "skycity";
+    case Theme::Night:
+      return "night";
+  }
+  return "harbour";
 }
 
 std::vector<std::string> all_level_files() {

@@ -11,7 +11,9 @@
 
 namespace level_track {
 
-enum class PieceType { Straight, Bridge, Ramp, Gap, Curve };
+/// Straight, bridge (on pillars, with rails), plank (a narrow board), bump (a hump across the
+/// road) and pipe (a floor between sloped walls) all run flat along the centreline.
+enum class PieceType { Straight, Bridge, Ramp, Gap, Curve, Plank, Bump, Pipe };
 
 struct Piece {
   PieceType type = PieceType::Straight;
@@ -22,7 +24,13 @@ struct Piece {
   float angle = 0.f;   ///< curves: heading change in degrees (positive turns towards +x)
   float radius = 0.f;  ///< curves: centreline radius
   int segments = 0;    ///< curves: number of rotated boxes
+  float bank = 0.f;    ///< curves: degrees the road leans into the turn (eased in and out)
+  float height = 0.f;  ///< bumps: crest above the road; pipes: height of the side walls
 };
+
+/// The world a level stands in: ground, sky, fog, light and props.
+enum class Theme { Harbour, Desert, SkyCity, Night };
+inline constexpr int kThemeCount = 4;
 
 enum class ItemType { Coin, Checkpoint, Half, Fire, Arrow1, Arrow2, Complete };
 
@@ -43,6 +51,7 @@ struct Track {
   glm::vec3 start{0.f};
   float start_yaw = 0.f;
   bool timeout = false;  ///< the level runs the time-out clock
+  Theme theme = Theme::Harbour;
   std::vector<Piece> pieces;
   std::vector<Item> items;
   std::vector<RoutePoint> route;
@@ -56,6 +65,9 @@ struct Span {
   int piece = 0;
   bool gap = false;
 };
+
+/// The top of the level scene's fail zone: the ground pillars and props stand on.
+inline constexpr float kGroundTop = -39.f;
 
 /// What a level may hold. The shipped levels stay far inside: the limits keep a damaged or
 /// hand-edited file from building a track that takes minutes to load or that no car can finish.
@@ -71,6 +83,9 @@ inline constexpr float kWidth = 50.f;
 inline constexpr float kDrop = 50.f;  ///< either way
 inline constexpr float kRadius = 500.f;
 inline constexpr float kYaw = 360.f;  ///< either way
+inline constexpr float kBank = 50.f;
+inline constexpr float kBumpHeight = 3.f;
+inline constexpr float kWallHeight = 8.f;
 inline constexpr float kOffset = kWidth / 2.f;
 inline constexpr float kSpeed = 400.f;  ///< km/h
 /// The world a track, its start and its route lie in: inside the level scene's fail zone
@@ -96,6 +111,9 @@ bool sample(const std::vector<Span>& spans, float s, glm::vec3& point, float& ya
 
 glm::vec3 forward_of(float yaw_deg);
 glm::vec3 side_of(float yaw_deg);
+
+/// The theme's name in level files ("harbour", "desert", "skycity", "night").
+const char* theme_name(Theme theme);
 
 /// File names of the 32 levels: checkpoint_01..20, challenging_01..10, bonus, timer.
 std::vector<std::string> all_level_files();

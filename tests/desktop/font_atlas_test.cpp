@@ -50,6 +50,50 @@ TEST_F(FontAtlasTest, LayoutEmitsOneQuadPerVisibleGlyphLeftToRight) {
   EXPECT_TRUE(on_baseline);
 }
 
+TEST_F(FontAtlasTest, OutlineIsTheLargestCoverageWithinItsRadius) {
+  // The outline of every atlas pixel, straight from its definition: the disc of radius r
+  // (dx² + dy² <= r² + r) around it, clipped to the atlas.
+  constexpr int r = desktop::FontAtlas::kOutlineTexels;
+  constexpr int w = desktop::FontAtlas::kWidth, h = desktop::FontAtlas::kHeight;
+  const auto& px = font_.pixels();
+  const auto& outline = font_.outline_pixels();
+  ASSERT_EQ(outline.size(), px.size());
+  int wrong = 0, rim_only = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t most = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+          const int sx = x + dx, sy = y + dy;
+          if (dx * dx + dy * dy > r * r + r || sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+          most = std::max(most, px[static_cast<std::size_t>(sy) * w + sx]);
+        }
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      wrong += outline[i] != most;
+      rim_only += outline[i] > 128 && px[i] == 0;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(rim_only, 5000) << "the outline reaches beyond the letters";
+}
+
+TEST(FontAtlasLoad, APreloadGivesTheSameAtlasAndErrorsAsALoad) {
+  struct Case {
+    const char* regular;
+    bool ok;
+  };
+  for (const Case& c : {Case{desktop::kRegularFontPath, true}, Case{"/nonexistent/a.ttf", false}}) {
+    desktop::FontAtlas direct, preloaded;
+    std::string direct_error, preload_error;
+    EXPECT_EQ(direct.load(c.regular, desktop::kBoldFontPath, &direct_error), c.ok);
+    desktop::FontAtlas::preload(c.regular, desktop::kBoldFontPath);
+    EXPECT_EQ(preloaded.load(c.regular, desktop::kBoldFontPath, &preload_error), c.ok);
+    EXPECT_EQ(preload_error, direct_error);
+    EXPECT_TRUE(preloaded.pixels() == direct.pixels()) << c.regular;
+    EXPECT_TRUE(preloaded.outline_pixels() == direct.outline_pixels()) << c.regular;
+    EXPECT_EQ(preloaded.measure("Coins 450", 28, true), direct.measure("Coins 450", 28, true));
+  }
+}
+
 TEST(FontAtlasLoad, MissingFileIsReportedNotFatal) {
   desktop::FontAtlas font;
   std::string error;

@@ -65,6 +65,7 @@ class GlWindowTest : public ::testing::Test {
     sandboxes_ = std::make_unique<sdk::Sandboxes>(*engine_, ledger_);
   }
   void TearDown() override {
+    if (window_) window_->set_render_scale(1.f);
     if (window_ && engine_) window_->detach(*engine_);
     engine_.reset();
     sandboxes_.reset();
@@ -116,7 +117,9 @@ class GlWindowTest : public ::testing::Test {
     engine_->load_scene_now(0);
   }
 
+  // Every frame is kept readable: the tests look at whichever frame came last.
   void frame() {
+    window_->expect_screenshot();
     window_->poll(*engine_);
     engine_->step_frame(1.f / 60.f);
     window_->present(*engine_);
@@ -253,6 +256,100 @@ TEST_F(GlWindowTest, DrawsSkyLitFrontFacesAndGround) {
   EXPECT_GT(cube.r, cube.g + 60);
   EXPECT_GT(ground.g, ground.r) << "the green ground is drawn";
   EXPECT_GT(ground.g, 80);
+}
+
+// A half-transparent blue square in front of an opaque red cube, handed to the back-end before
+// the cube: the cube still shows through it.
+TEST_F(GlWindowTest, TransparentMeshIsDrawnAfterTheOpaqueOneBehindIt) {
+  engine::Engine& e = *engine_;
+  e.register_scene(0, [&e](engine::Scene&) {
+    auto unlit = [](glm::vec4 c) {
+      auto m = std::make_shared<engine::Material>("Unlit");
+      m->set_color(c);
+      return m;
+    };
+    auto& glass = e.create_object("Glass");
+    glass.transform().set_rotation(glm::rotation(glm::vec3(0, 1, 0), glm::vec3(0, 0, -1)));
+    glass.transform().set_local_scale({4, 1, 4});
+    auto& gr = glass.add_component<engine::MeshRenderer>();
+    gr.mesh = engine::plane_mesh();
+    gr.shared_materials.push_back(unlit({0.f, 0.f, 1.f, 0.5f}));
+    auto& cube = e.create_object("Cube");
+    cube.transform().set_position({0, 0, 3});
+    cube.transform().set_local_scale({3, 3, 3});
+    auto& cr = cube.add_component<engine::MeshRenderer>();
+    cr.mesh = engine::cube_mesh();
+    cr.shared_materials.push_back(unlit({1.f, 0.f, 0.f, 1.f}));
+    auto& cam_go = e.create_object("Camera");
+    cam_go.transform().set_position({0, 0, -5});
+    auto& cam = cam_go.add_component<engine::Camera>();
+    cam.clear_flags = engine::CameraClearFlags::SolidColor;
+    cam.background_color = {0, 0, 0, 1};
+  });
+  window_->attach(e, *sandboxes_);
+  e.load_scene_now(0);
+  frame();
+  grab();
+  const Rgb mixed = at(640, 360);
+  EXPECT_GT(mixed.r, 90) << "the red cube shows through the glass";
+  EXPECT_GT(mixed.b, 90) << "the glass is drawn over it";
+  EXPECT_EQ(window_->renderer()->last_frame().transparent_draws, 1);
+}
+
+TEST_F(GlWindowTest, FramesGoStraightToTheWindowUntilAScreenshotIsExpected) {
+  build_scene(false);
+  auto unannounced_frame = [&] {
+    window_->poll(*engine_);
+    engine_->step_frame(1.f / 60.f);
+    window_->present(*engine_);
+  };
+  unannounced_frame();
+  EXPECT_FALSE(window_->renderer()->last_frame().kept);
+  std::string error;
+  EXPECT_FALSE(window_->screenshot("unused.png", error));
+  EXPECT_NE(error.find("not kept"), std::string::npos) << error;
+
+  frame();  // announced: the same picture as ever, read back after the swap
+  EXPECT_TRUE(window_->renderer()->last_frame().kept);
+  grab();
+  EXPECT_GT(at(640, 20).b, at(640, 20).r + 20) << "sky at the top";
+  EXPECT_GT(at(640, 295).r, 120) << "the cube";
+  // The screenshot was the one expected: the frames after it go to the window again.
+  unannounced_frame();
+  EXPECT_FALSE(window_->renderer()->last_frame().kept);
+}
+
+TEST_F(GlWindowTest, RenderScaleDrawsTheSceneSmallerAndTheInterfaceAtFullSize) {
+  build_scene(false);
+  engine::Engine& e = *engine_;
+  auto& canvas = e.create_object("Canvas");
+  canvas.add_component<engine::Canvas>();
+  auto& go = e.create_object("Panel", &canvas);
+  go.add_component<engine::UiRect>().set_box({0.5f, 0.5f}, {0, 0}, {301, 101});
+  go.add_component<engine::Image>().color = {0.1f, 0.3f, 1.f, 1.f};
+  // The panel's row from just inside its left edge, at full scale first.
+  auto panel_row = [&] {
+    std::vector<int> row;
+    for (int x = 492; x < 504; ++x) row.push_back(at(x, 360).b);
+    return row;
+  };
+  frame();
+  grab();
+  const std::vector<int> full = panel_row();
+  window_->set_render_scale(0.5f);
+  frame();
+  grab();
+  ASSERT_EQ(w_, 1280);
+  ASSERT_EQ(h_, 720);
+  EXPECT_EQ(window_->renderer()->last_frame().scene_size, glm::ivec2(640, 360));
+  // The scene as at full scale, only coarser.
+  EXPECT_GT(at(640, 20).b, at(640, 20).r + 20) << "sky at the top";
+  EXPECT_GT(at(100, 690).g, at(100, 690).r) << "the green ground";
+  // The panel's anti-aliased, shaded edge pixel for pixel as before: drawn at full size on top.
+  const std::vector<int> scaled = panel_row();
+  for (std::size_t i = 0; i < full.size(); ++i)
+    EXPECT_NEAR(scaled[i], full[i], 2) << "x " << 492 + i;
+  EXPECT_GT(full.back(), 150) << "the blue panel";
 }
 
 TEST_F(GlWindowTest, MirrorShowsTheReflectedCube) {

@@ -87,4 +87,30 @@ TEST(PatternTest, NoiseTilesAcrossItsEdges) {
   EXPECT_LT(edge, inner * 3 + 128 * 2);
 }
 
+TEST(PatternTest, EachMipmapLevelIsTheRoundedMeanOfTheTwoByTwoBelow) {
+  // 4 x 4 RGBA: the channels of pixel (x, y) are x + 4y, 10 (x + y), 255 and 255 - 17x.
+  std::vector<std::uint8_t> px(4 * 4 * 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      std::uint8_t* p = &px[(y * 4 + x) * 4];
+      p[0] = static_cast<std::uint8_t>(x + 4 * y);
+      p[1] = static_cast<std::uint8_t>(10 * (x + y));
+      p[2] = 255;
+      p[3] = static_cast<std::uint8_t>(255 - 17 * x);
+    }
+  std::vector<std::uint8_t> half, quarter;
+  desktop::half_size(px, 4, half);
+  ASSERT_EQ(half.size(), 2u * 2u * 4u);
+  // Top right of the first level: pixels (2..3, 0..1) -> red (2+3+6+7)/4 = 4.5 -> 5.
+  const std::uint8_t* p = &half[(0 * 2 + 1) * 4];
+  EXPECT_EQ(p[0], 5);
+  EXPECT_EQ(p[1], 30);
+  EXPECT_EQ(p[2], 255);
+  EXPECT_EQ(p[3], 213);  // (221 + 204 + 221 + 204) / 4 = 212.5, rounded up
+  desktop::half_size(half, 2, quarter);
+  ASSERT_EQ(quarter.size(), 4u);
+  EXPECT_EQ(quarter[2], 255);
+  EXPECT_NEAR(quarter[0], 7.5, 0.5 + 1e-9);  // the mean of 0 … 15
+}
+
 }  // namespace

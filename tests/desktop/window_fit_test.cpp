@@ -165,10 +165,11 @@ class BareXServerTest : public ::testing::Test {
     window_->present(*engine_);
   }
   // Frames until the X server's window is `want` and the frame is laid out for it, for at most
-  // two seconds of wall time; answers the last geometry seen.
+  // about ten seconds of wall time (a loaded machine can take seconds to map and resize a
+  // window); answers the last geometry seen.
   glm::ivec4 settle(glm::ivec4 want) {
     glm::ivec4 g = x_geometry();
-    for (int i = 0; i < 40 && (g != want || window_->drawable_size() != glm::ivec2(g.z, g.w));
+    for (int i = 0; i < 200 && (g != want || window_->drawable_size() != glm::ivec2(g.z, g.w));
          ++i) {
       for (int f = 0; f < 3; ++f) frame();
       SDL_Delay(50);

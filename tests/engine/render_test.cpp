@@ -327,6 +327,81 @@ TEST_F(RenderWalkTest, NullBackendCountsDrawsAndRenderingCanBeSwitchedOff) {
   EXPECT_EQ(null.frames, 1u);
 }
 
+// A camera at the origin looking down +z (60° vertical, 16:9 on the 800 × 600 test screen
+// is 4:3) and boxes placed around it: only those in its frustum are drawn and asked to render.
+struct CullCase {
+  const char* name;
+  glm::vec3 position;
+  bool drawn;
+};
+class FrustumCullTest : public RenderWalkTest, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(FrustumCullTest, OnlyRenderersInTheFrustumAreDrawnAndAskedToRender) {
+  const CullCase& c = GetParam();
+  renderer("Box", 0).transform().set_position(c.position);
+  Camera& cam = camera("Main", 0);
+  cam.far_clip = 100.f;
+  engine.step_frame(kFrame);
+  ASSERT_EQ(backend.draws.size(), 1u);
+  EXPECT_EQ(backend.draws[0].items.size(), c.drawn ? 1u : 0u);
+  EXPECT_EQ(calls, c.drawn ? enginetest::Calls{"Box:WillRender"} : enginetest::Calls{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FrustumCullTest,
+                         ::testing::Values(CullCase{"Ahead", {0, 0, 10}, true},
+                                           CullCase{"Behind", {0, 0, -10}, false},
+                                           CullCase{"FarLeft", {-30, 0, 10}, false},
+                                           CullCase{"JustInsideTheLeftEdge", {-8, 0, 10}, true},
+                                           CullCase{"Above", {0, 30, 10}, false},
+                                           CullCase{"BeyondTheFarPlane", {0, 0, 120}, false},
+                                           CullCase{"StraddlingTheFarPlane", {0, 0, 100.3f}, true},
+                                           CullCase{"StraddlingTheNearPlane", {0, 0, 0}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderWalkTest, CullingUsesTheViewAndProjectionOverrides) {
+  MeshRenderer& box = renderer("Box", 0);
+  box.transform().set_position({0, 0, -10});  // behind the camera's own transform
+  Camera& cam = camera("Main", 0);
+  engine.step_frame(kFrame);
+  ASSERT_EQ(backend.draws.back().items.size(), 0u);
+
+  // A view override turned half round sees the box; culling follows it, not the transform.
+  cam.set_world_to_camera_matrix(glm::lookAt(glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), {0, 1, 0}));
+  engine.step_frame(kFrame);
+  EXPECT_EQ(backend.draws.back().items, (std::vector<std::string>{"Box"}));
+
+  // A projection override whose far plane stops short of the box culls it again.
+  cam.set_projection_matrix(glm::perspective(glm::radians(60.f), 4.f / 3.f, 0.3f, 5.f));
+  engine.step_frame(kFrame);
+  EXPECT_EQ(backend.draws.back().items.size(), 0u);
+  EXPECT_EQ(calls, (enginetest::Calls{"Box:WillRender"}));
+}
+
+TEST(FrustumTest, PlanesOfAnOrthographicBoxCutAtItsFaces) {
+  const Frustum f = Frustum::from_matrix(glm::ortho(-2.f, 2.f, -1.f, 1.f, 1.f, 10.f));
+  struct Box {
+    glm::vec3 lo, hi;
+    bool inside;
+  };
+  const Box boxes[] = {{{-1, -0.5f, -5}, {1, 0.5f, -4}, true}, {{2.1f, 0, -5}, {3, 1, -4}, false},
+                       {{1.9f, 0, -5}, {3, 1, -4}, true},      {{0, 0, -0.9f}, {1, 1, 0}, false},
+                       {{0, 0, -12}, {1, 1, -10.5f}, false},   {{0, 1.2f, -5}, {1, 2, -4}, false}};
+  for (const Box& b : boxes)
+    EXPECT_EQ(f.intersects(b.lo, b.hi), b.inside)
+        << b.lo.x << "," << b.lo.y << "," << b.lo.z << " .. " << b.hi.x << "," << b.hi.y << ","
+        << b.hi.z;
+}
+
+TEST(MaterialTest, TransparentWhenTheColourAlphaIsBelowOne) {
+  Material m("Standard");
+  EXPECT_FALSE(is_transparent(m));
+  m.set_color({1, 1, 1, 0.99f});
+  EXPECT_TRUE(is_transparent(m));
+  m.set_color({0.2f, 0.2f, 0.2f, 1.f});
+  EXPECT_FALSE(is_transparent(m));
+  EXPECT_FALSE(is_transparent(Material("Skybox")));  // no `_Color` at all
+}
+
 TEST(RendererBoundsTest, WorldBoundsFollowTheTransform) {
   Engine engine;
   GameObject& o = engine.create_object("Box");

@@ -304,6 +304,54 @@ TEST_F(SheeshaTest, DisableDestroysAndEnableRecreatesLazily) {
   EXPECT_EQ(engine::RenderTexture::live_count(), before + 1);
 }
 
+// Whether a mirror renders its reflection for a camera, by where the camera is and looks; the
+// engine's null back-end counts the passes into render textures.
+struct ViewCase {
+  const char* name;
+  glm::vec3 camera, look;
+  glm::vec3 mirror_up;
+  int passes;
+};
+class SheeshaViewTest : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(SheeshaViewTest, RendersOnlyWhenSeenFromItsReflectingSide) {
+  const ViewCase& c = GetParam();
+  Sheesha::s_InsideRendering = false;
+  engine::MemorySaveStore prefs;
+  engine::Engine e;
+  e.set_prefs(&prefs);
+  e.register_scene(0, [](engine::Scene&) {});
+  e.load_scene_now(0);
+  auto& null = static_cast<engine::NullRenderBackend&>(e.render_backend());
+  auto& mirror = e.create_object("Mirror");
+  mirror.transform().set_rotation(glm::rotation(glm::vec3(0, 1, 0), glm::normalize(c.mirror_up)));
+  mirror.transform().set_local_scale({4.f, 1.f, 4.f});
+  auto& r = mirror.add_component<engine::MeshRenderer>();
+  r.mesh = engine::plane_mesh();
+  auto mat = std::make_shared<engine::Material>("Mirror");
+  mat->declare_texture("_ReflectionTex");
+  r.shared_materials.push_back(mat);
+  auto& sheesha = mirror.add_component<Sheesha>();
+  auto& cam_go = e.create_object("Main");
+  cam_go.transform().set_position(c.camera);
+  look_along(cam_go, c.look);
+  cam_go.add_component<engine::Camera>();
+  for (int frame = 0; frame < 3; ++frame) e.step_frame(1.f / 60.f);
+  EXPECT_EQ(null.texture_draws, static_cast<std::uint64_t>(3 * c.passes));
+  EXPECT_EQ(sheesha.reflection_camera_count(), c.passes ? 1 : 0);
+  EXPECT_FALSE(Sheesha::s_InsideRendering);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, SheeshaViewTest,
+    ::testing::Values(ViewCase{"InViewFromAbove", {0, 3, -6}, {0, -0.5f, 1}, {0, 1, 0}, 1},
+                      ViewCase{"BehindTheCamera", {0, 3, -6}, {0, 0, -1}, {0, 1, 0}, 0},
+                      ViewCase{"OffToTheSide", {0, 3, -6}, {1, 0, 0}, {0, 1, 0}, 0},
+                      ViewCase{"SeenFromBelowItsPlane", {0, -3, -6}, {0, 0.5f, 1}, {0, 1, 0}, 0},
+                      ViewCase{"WallFacingTheCamera", {0, 1, -8}, {0, 0, 1}, {0, 0, -1}, 1},
+                      ViewCase{"WallFacingAway", {0, 1, -8}, {0, 0, 1}, {0, 0, 1}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SheeshaTest, FacingMirrorsDoNotRecurse) {
   auto& floor = add_mirror({0, 0, 0}, {0, 1, 0});
   auto& ceiling = add_mirror({0, 4, 0}, {0, -1, 0});

@@ -43,6 +43,9 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
   ASSERT_TRUE(parse({"--script", "w.scn"}, cl, err)) << err;
   ASSERT_TRUE(parse({"--help"}, cl, err)) << err;
   EXPECT_TRUE(cl.help);
+  EXPECT_FLOAT_EQ(cl.render_scale, 1.f);
+  ASSERT_TRUE(parse({"--render-scale", "0.5"}, cl, err)) << err;
+  EXPECT_FLOAT_EQ(cl.render_scale, 0.5f);
 }
 
 TEST(CommandLine, RejectsWhatItCannotDo) {
@@ -58,6 +61,10 @@ TEST(CommandLine, RejectsWhatItCannotDo) {
       {{"--demo", "--script", "a.scn"}, "cannot be used together"},
       {{"--headless", "--demo", "--fresh"}, "--fresh needs --save-dir"},
       {{"--windowed"}, "unknown option '--windowed'"},
+      {{"--render-scale", "0.1"}, "--render-scale takes a number from 0.25 to 1"},
+      {{"--render-scale", "2"}, "--render-scale takes a number from 0.25 to 1"},
+      {{"--render-scale", "half"}, "--render-scale takes a number from 0.25 to 1"},
+      {{"--render-scale"}, "--render-scale needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -91,7 +98,7 @@ TEST(CommandLine, HelpListsEveryOption) {
   std::ostringstream out;
   print_usage(out);
   for (const char* opt : {"--headless", "--script FILE", "--demo", "--save-dir DIR", "--fresh",
-                          "--seed N", "--verbose", "--help"})
+                          "--seed N", "--render-scale F", "--verbose", "--help"})
     EXPECT_NE(out.str().find(opt), std::string::npos) << opt;
 }
 

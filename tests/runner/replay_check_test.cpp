@@ -77,7 +77,7 @@ TEST_F(VerifyReplayRun, ProvesAGoodReplayAndRefusesOrRejectsTheRest) {
   const std::string path = record_level_one();
   std::string out, err;
   ASSERT_EQ(verify(path, out, err), 0) << err;
-  EXPECT_EQ(out, "finish 23.417\n");
+  EXPECT_EQ(out, "finish 23.933\n");
   EXPECT_EQ(err, "");
 
   std::vector<std::uint8_t> bytes;
@@ -120,7 +120,7 @@ TEST_F(VerifyReplayRun, ProvesAGoodReplayAndRefusesOrRejectsTheRest) {
          other.segments[0].end_step -= 30;
          return replay::encode(other);
        },
-       "does not verify: the finish came at no step, the recording has it at step 1375"},
+       "does not verify: the finish came at no step, the recording has it at step 1406"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

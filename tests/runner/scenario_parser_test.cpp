@@ -83,6 +83,9 @@ TEST(ParseScript, ActionCommands) {
   EXPECT_EQ(parse_one("clock -25:00").clock_seconds, -25 * 3600);
   EXPECT_TRUE(parse_one("autopilot on").flag);
   EXPECT_FALSE(parse_one("network off").flag);
+  EXPECT_EQ(parse_one("draw off").kind, CommandKind::Draw);
+  EXPECT_FALSE(parse_one("draw off").flag);
+  EXPECT_TRUE(parse_one("draw on").flag);
   EXPECT_EQ(parse_one("key back").kind, CommandKind::KeyBack);
 
   Command si = parse_one("set pref coins -20");

@@ -10,6 +10,7 @@
 #include "app/runner/scenario_parser.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/render_backend.h"
 #include "engine/services.h"
 #include "tests/runner/fixture_game.h"
 
@@ -272,6 +273,106 @@ TEST_F(ScenarioTest, PrintDumpsSceneInterfaceSelectionsAndKeys) {
 TEST_F(ScenarioTest, ScreenshotIsSkippedWithANoteWhenHeadless) {
   ASSERT_EQ(run("screenshot out.png\n"), 0);
   EXPECT_NE(out_.str().find("screenshot out.png skipped (headless run)"), std::string::npos);
+}
+
+// Records what the runner asks of a window, one letter each: e expect_screenshot, p present,
+// s screenshot.
+class RecordingFrontend final : public Frontend {
+ public:
+  bool open(std::string&) override { return true; }
+  void attach(engine::Engine&, sdk::Sandboxes&) override {}
+  void detach(engine::Engine&) override {}
+  bool poll(engine::Engine&) override { return true; }
+  void present(engine::Engine&) override { calls += 'p'; }
+  void expect_screenshot() override { calls += 'e'; }
+  bool screenshot(const std::string&, std::string&) override {
+    calls += 's';
+    return true;
+  }
+  void close() override {}
+  std::string calls;
+};
+
+TEST_F(ScenarioTest, OnlyTheFramesRightBeforeAScreenshotAreKept) {
+  RecordingFrontend window;
+  SessionOptions opts;
+  opts.seed = 1;
+  opts.frontend = &window;
+  session_ = std::make_unique<Session>(fixture::binding(), store_, opts);
+  session_->launch();
+  window.calls.clear();
+  ASSERT_EQ(run("frames 3\n"
+                "frames 2\n"
+                "expect scene 0\n"
+                "screenshot a.png\n"
+                "frames 1\n"
+                "screenshot b.png\n"
+                "frames 2\n"),
+            0)
+      << out_.str();
+  EXPECT_EQ(window.calls,
+            "ppp"
+            "epps"
+            "eps"
+            "pp");
+  session_.reset();  // the engine goes before the window on this stack
+}
+
+// A window that only counts: frames rendered, frames shown and screenshots written.
+class CountingFrontend final : public Frontend, public engine::RenderBackend {
+ public:
+  bool open(std::string&) override { return true; }
+  void attach(engine::Engine& e, sdk::Sandboxes&) override { e.set_render_backend(this); }
+  void detach(engine::Engine& e) override { e.set_render_backend(nullptr); }
+  bool poll(engine::Engine&) override { return true; }
+  void present(engine::Engine&) override { ++presented; }
+  glm::ivec2 screen_size() const override { return {64, 36}; }
+  void begin_frame() override { ++rendered; }
+  void draw_camera(const engine::Camera&, const std::vector<engine::DrawItem>&,
+                   const std::vector<engine::Light*>&, const engine::RenderSettings&) override {}
+  void end_frame() override {}
+  bool screenshot(const std::string&, std::string&) override {
+    ++shots;
+    return true;
+  }
+  void close() override {}
+  int rendered = 0, presented = 0, shots = 0;
+};
+
+TEST_F(ScenarioTest, DrawOffStepsTheGameWithoutDrawingAndScreenshotsWaitForAFrame) {
+  CountingFrontend window;
+  SessionOptions opts;
+  opts.seed = 1;
+  opts.frontend = &window;
+  session_ = std::make_unique<Session>(fixture::binding(), store_, opts);
+  session_->launch();
+  const auto f0 = session_->engine().time().frame_count();
+  ASSERT_EQ(run("frames 2\ndraw off\nframes 5\n"), 0) << out_.str();
+  EXPECT_EQ(session_->engine().time().frame_count() - f0, 7u) << "the game steps every frame";
+  EXPECT_EQ(window.presented, 2);
+  EXPECT_EQ(window.rendered, 2);
+
+  // No frame since drawing stopped, or since it came back: the shot would show an old one.
+  struct Case {
+    const char* script;
+    int code;
+  };
+  for (const Case& c : {Case{"screenshot a.png\n", 1}, Case{"draw on\nscreenshot a.png\n", 1},
+                        Case{"frames 1\nscreenshot a.png\n", 0}}) {
+    EXPECT_EQ(run(c.script), c.code) << c.script << out_.str();
+    EXPECT_EQ(out_.str().find("expected a frame drawn since `draw on`") != std::string::npos,
+              c.code == 1)
+        << out_.str();
+  }
+  EXPECT_EQ(window.shots, 1);
+  EXPECT_EQ(window.presented, 3);
+  EXPECT_EQ(window.rendered, 3);
+
+  // The choice outlives a relaunch.
+  ASSERT_EQ(run("draw off\nrelaunch\nframes 3\n"), 0) << out_.str();
+  EXPECT_EQ(window.presented, 3);
+  EXPECT_EQ(window.rendered, 3);
+  session_.reset();  // the engine goes before the window it renders into
 }
 
 }  // namespace

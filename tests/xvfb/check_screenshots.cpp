@@ -2,7 +2,9 @@
 // colours), the level shows sky and track and its coin counter reads on the bright sky (light
 // letters with a dark rim), the finish show looks at the road rather than at empty sky, the
 // interstitial covers the game with its close button, and the complete panel changed the
-// middle of the screen compared with the drive.
+// middle of the screen compared with the drive. With --gallery it checks the gallery instead:
+// every screen there, none blank. Their looks change with the game, so only the spread of
+// their pixels is asked for, never a colour.
 #include <stb_image.h>
 
 #include <cmath>
@@ -97,11 +99,46 @@ bool track(const unsigned char* p) {
   return std::abs(r - g) < 18 && std::abs(g - b) < 22 && r > 30 && r < 150;
 }
 
+// The gallery's screens: each must be there and show something (not near one colour).
+int check_gallery(const std::string& dir) {
+  static const char* const kScreens[] = {"menu",
+                                         "showroom",
+                                         "checkpoint_01_start",
+                                         "checkpoint_01_mid",
+                                         "finish_show",
+                                         "checkpoint_10_start",
+                                         "checkpoint_10_mid",
+                                         "checkpoint_20_start",
+                                         "checkpoint_20_mid",
+                                         "challenging_01_start",
+                                         "challenging_01_mid",
+                                         "challenging_10_start",
+                                         "challenging_10_mid",
+                                         "fire",
+                                         "level_fail",
+                                         "timetrial_result"};
+  for (const char* name : kScreens) {
+    Image img;
+    const std::string what = std::string(name) + ": ";
+    if (!load(dir + "/" + name + ".png", img)) {
+      ++checks;
+      ++failures;
+      continue;
+    }
+    check(luminance_stddev(img) > 12, (what + "not blank (luminance spread)").c_str(),
+          luminance_stddev(img));
+    check(distinct_colours(img) > 40, (what + "many colours").c_str(), distinct_colours(img));
+  }
+  std::printf("gallery checks: %d ok, %d bad\n", checks - failures, failures);
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--gallery") return check_gallery(argv[2]);
   if (argc != 2) {
-    std::printf("usage: check_screenshots DIR\n");
+    std::printf("usage: check_screenshots [--gallery] DIR\n");
     return 2;
   }
   const std::string dir = argv[1];

@@ -1,11 +1,14 @@
 #!/bin/bash
-# Plays the tour scenario in a real window on a virtual display, then checks the screenshots.
-# Exit 77 (reported by ctest as skipped) when this machine has no Xvfb.
+# Plays a scenario in a real window on a virtual display, then checks its screenshots:
+#   run_tour.sh STUNTCAR CHECKER SCRIPT OUT [CHECKER OPTIONS]
+# (the tour, or the gallery with --gallery). Exit 77 (reported by ctest as skipped) when this
+# machine has no Xvfb.
 set -u
 stuntcar=$1
 checker=$2
 script=$3
 out=$4
+shift 4
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: no Xvfb on this machine"
@@ -37,4 +40,4 @@ if ! DISPLAY=":$display" STUNTCAR_OPEN_URLS=0 SDL_AUDIODRIVER="${SDL_AUDIODRIVER
   echo "the tour scenario failed"
   exit 1
 fi
-"$checker" "$out"
+"$checker" "$@" "$out"
