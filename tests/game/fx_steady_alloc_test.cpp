@@ -51,7 +51,10 @@ TEST_F(EffectsSteadyFrameTest, EffectsInFlightAllocateNothing) {
     }
   };
   run_for(2.f);
+  // Warm-up: every strip of the ring and every particle has been shown once.
+  for (int i = 0; i < 6 && marks->laid() <= marks->capacity(); ++i) round(120);
   round(120);
+  ASSERT_GT(marks->laid(), marks->capacity());
   const int laid_before = marks->laid();
 
   alloc_count::allocations = 0;
