@@ -1,6 +1,7 @@
 #include "game/fx/fx_setup.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
+#include <algorithm>
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/engine.h"
@@ -12,16 +13,22 @@
 namespace fx {
 namespace {
 
-bool uses_pattern(const engine::MeshRenderer& r, std::string_view pattern) {
+bool uses_pattern(const engine::MeshRenderer& r, std::string_view pattern,
+                  std::initializer_list<std::string_view> materials) {
   const auto mat = r.shared_material();
   if (!mat) return false;
+  if (materials.size() > 0 &&
+      std::find(materials.begin(), materials.end(), mat->name()) == materials.end())
+    return false;
   auto* tex = dynamic_cast<engine::ProceduralTexture*>(mat->get_texture("_MainTex").get());
   return tex && tex->pattern() == pattern;
 }
 
-int scroll_under(engine::GameObject& obj, std::string_view pattern, float speed, bool along_u) {
+int scroll_under(engine::GameObject& obj, std::string_view pattern, float speed, bool along_u,
+                 std::initializer_list<std::string_view> materials) {
   int n = 0;
-  if (auto* r = obj.get_component<engine::MeshRenderer>(); r && uses_pattern(*r, pattern)) {
+  if (auto* r = obj.get_component<engine::MeshRenderer>();
+      r && uses_pattern(*r, pattern, materials)) {
     if (along_u && !obj.get_component<MovingTextures_2>()) {
       obj.add_component<MovingTextures_2>().speed = speed;
       ++n;
@@ -30,7 +37,7 @@ int scroll_under(engine::GameObject& obj, std::string_view pattern, float speed,
       ++n;
     }
   }
-  for (const auto& ch : obj.children()) n += scroll_under(*ch, pattern, speed, along_u);
+  for (const auto& ch : obj.children()) n += scroll_under(*ch, pattern, speed, along_u, materials);
   return n;
 }
 
@@ -56,13 +63,14 @@ engine::GameObject& add_mirror(engine::Engine& engine, engine::GameObject* paren
   return go;
 }
 
-int add_scrolling(engine::GameObject& root, std::string_view pattern, float speed, bool along_u) {
-  return scroll_under(root, pattern, speed, along_u);
+int add_scrolling(engine::GameObject& root, std::string_view pattern, float speed, bool along_u,
+                  std::initializer_list<std::string_view> materials) {
+  return scroll_under(root, pattern, speed, along_u, materials);
 }
 
 void dress_level(engine::GameObject& level_root, bool mirror_pad) {
-  add_scrolling(level_root, "stripes", 0.35f, false);
-  add_scrolling(level_root, "checker", 0.25f, true);
+  add_scrolling(level_root, "stripes", 0.35f, false, {"Bridge", "Ramp", "Plank"});
+  add_scrolling(level_root, "checker", 0.25f, true, {"Finish", "FinishBanner"});
   if (!mirror_pad) return;
   // A mirror pad just past the start, where the chase camera looks at the car on it.
   engine::GameObject* start = level_root.find_descendant("StartPoint");

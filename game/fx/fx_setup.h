@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,14 @@ engine::GameObject& add_mirror(engine::Engine& engine, engine::GameObject* paren
                                glm::vec3 up = {0.f, 1.f, 0.f}, int texture_size = 256);
 
 /// Adds a scrolling component to every renderer under `root` whose "_MainTex" is the procedural
-/// `pattern`: MovingTextures (along V) or MovingTextures_2 (along -U). Returns how many.
-int add_scrolling(engine::GameObject& root, std::string_view pattern, float speed, bool along_u);
+/// `pattern`: MovingTextures (along V) or MovingTextures_2 (along -U). With `materials`, only
+/// renderers whose shared material has one of those names. Returns how many.
+int add_scrolling(engine::GameObject& root, std::string_view pattern, float speed, bool along_u,
+                  std::initializer_list<std::string_view> materials = {});
 
-/// Dresses a built level: striped surfaces scroll, the checkered finish banner scrolls sideways,
+/// Dresses a built level: the striped driving surfaces (bridges, ramps, planks) scroll, the
+/// checkered finish banner scrolls sideways (props, gates and walls keep still, and keep sharing
+/// their materials),
 /// and with `mirror_pad` a mirror lies on the road just past the start point.
 void dress_level(engine::GameObject& level_root, bool mirror_pad);
 
