@@ -10,7 +10,10 @@ void MovingTextures_2::Update() {
     renderer = game_object().get_component<engine::MeshRenderer>();
     renderer_ = renderer;
   }
-  if (!renderer || !renderer->shared_material()) return;
+  // The first material is read in place: a copy of its pointer would count a reference up and
+  // down every frame.
+  if (!renderer || renderer->shared_materials.empty() || !renderer->shared_materials.front())
+    return;
   const float t = static_cast<float>(engine().time().time());
   renderer->material().set_texture_offset("_MainTex", glm::vec2(-(t * speed), 0.f));
 }

@@ -161,8 +161,12 @@ void HudGauges::Update() {
   // route (a continue from a later checkpoint).
   passed_ = 0;
   for (const Gate& g : gates_) {
+    if (g.station <= furthest_) {
+      ++passed_;  // no need to look the gate up
+      continue;
+    }
     const engine::GameObject* o = g.object.get();
-    if ((o && !o->active_self()) || g.station <= furthest_) ++passed_;
+    if (o && !o->active_self()) ++passed_;
   }
   if (engine::Text* t = checkpointText.get(); t && passed_ != shown_passed_) {
     std::snprintf(buf_, sizeof buf_, "%d/%d", passed_, checkpoints_total());
