@@ -342,6 +342,11 @@ void CarController::LateUpdate() {
   btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
   if (!body || !impl_->vehicle) return;
   const btTransform chassis = impl_->vehicle->getChassisWorldTransform();
+  // The wheels normally share one parent, which they do not move: its inverse pose is worked out
+  // once for them all (the same numbers set_position and set_rotation would each work out).
+  const engine::GameObject* parent = nullptr;
+  glm::mat4 parent_to_local(1.f);
+  glm::quat parent_rotation_inverse(1.f, 0.f, 0.f, 0.f);
   for (int i = 0; i < 4; ++i) {
     engine::GameObject* w = wheels[std::size_t(i)].get();
     if (!w) continue;
@@ -354,9 +359,22 @@ void CarController::LateUpdate() {
       t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
     }
     btQuaternion q = t.getRotation();
-    w->transform().set_position(to_glm(t.getOrigin()));
-    w->transform().set_rotation(glm::quat(q.w(), q.x(), q.y(), q.z()) *
-                                impl_->wheel_base[std::size_t(i)]);
+    const glm::quat rotation =
+        glm::quat(q.w(), q.x(), q.y(), q.z()) * impl_->wheel_base[std::size_t(i)];
+    engine::Transform& wt = w->transform();
+    const engine::GameObject* p = w->parent();
+    if (!p) {
+      wt.set_position(to_glm(t.getOrigin()));
+      wt.set_rotation(rotation);
+      continue;
+    }
+    if (p != parent) {
+      parent = p;
+      parent_to_local = p->transform().world_to_local();
+      parent_rotation_inverse = glm::inverse(p->transform().rotation());
+    }
+    wt.set_local_position(glm::vec3(parent_to_local * glm::vec4(to_glm(t.getOrigin()), 1.f)));
+    wt.set_local_rotation(parent_rotation_inverse * rotation);
   }
 }
 

@@ -16,7 +16,19 @@ void FireFlicker::Start() {
       b.position = f->transform().local_position();
       b.scale = f->transform().local_scale();
     }
+    // The flame's fixed phases, kept as sine and cosine: each frame's waves are then the three
+    // shared waves shifted by them (sin(a + k) = sin a cos k + cos a sin k).
+    const float k = static_cast<float>(flame_base_.size()) * 1.7f;
+    b.phase[0] = {std::sin(k), std::cos(k)};
+    b.phase[1] = {std::sin(k * 2.f), std::cos(k * 2.f)};
+    b.phase[2] = {std::sin(k * 1.3f), std::cos(k * 1.3f)};
     flame_base_.push_back(b);
+  }
+  puff_phase_.clear();
+  puff_phase_.reserve(puffs.size());
+  for (std::size_t i = 0; i < puffs.size(); ++i) {
+    const float k = static_cast<float>(i) * 2.1f;
+    puff_phase_.push_back({std::sin(k), std::cos(k)});
   }
   puff_renderers_.clear();
   puff_renderers_.reserve(puffs.size());
@@ -29,25 +41,33 @@ void FireFlicker::Start() {
 void FireFlicker::Update() {
   clock_ += engine().time().delta_time();
   const float t = clock_;
+  // The waves every flame follows, each flame a fixed phase along them.
+  const glm::vec2 w9{std::sin(t * 9.f), std::cos(t * 9.f)};
+  const glm::vec2 w23{std::sin(t * 23.f), std::cos(t * 23.f)};
+  const glm::vec2 w5{std::sin(t * 5.f), std::cos(t * 5.f)};
+  const auto shifted = [](glm::vec2 wave, glm::vec2 phase) {
+    return wave.x * phase.y + wave.y * phase.x;
+  };
   for (std::size_t i = 0; i < flames.size() && i < flame_base_.size(); ++i) {
     engine::GameObject* f = flames[i].get();
     if (!f) continue;
-    const float k = static_cast<float>(i) * 1.7f;
-    // Two unrelated frequencies per flame, so the fire never visibly repeats.
-    const float stretch =
-        1.f + 0.22f * std::sin(t * 9.f + k) + 0.12f * std::sin(t * 23.f + k * 2.f);
-    const float sway = 0.12f * std::sin(t * 5.f + k * 1.3f);
     const Base& b = flame_base_[i];
+    // Two unrelated frequencies per flame, so the fire never visibly repeats.
+    const float stretch = 1.f + 0.22f * shifted(w9, b.phase[0]) + 0.12f * shifted(w23, b.phase[1]);
+    const float sway = 0.12f * shifted(w5, b.phase[2]);
     const float thin = 1.f - 0.5f * (stretch - 1.f);  // a taller flame is a thinner one
     f->transform().set_local_scale({b.scale.x * thin, b.scale.y * stretch, b.scale.z * thin});
     f->transform().set_local_position(b.position + glm::vec3(sway, 0.f, sway * 0.6f));
   }
   const float n = static_cast<float>(puffs.size());
+  const glm::vec2 w1{std::sin(t), std::cos(t)};
   for (std::size_t i = 0; i < puffs.size(); ++i) {
     engine::GameObject* p = puffs[i].get();
     if (!p) continue;
     const float phase = std::fmod(t / smoke_period + static_cast<float>(i) / n, 1.f);
-    const float drift = 0.4f * std::sin(static_cast<float>(i) * 2.1f + t);
+    const float drift =
+        0.4f * (i < puff_phase_.size() ? shifted(w1, puff_phase_[i])
+                                       : std::sin(static_cast<float>(i) * 2.1f + t));
     p->transform().set_local_position(
         {drift, flame_height * 0.7f + phase * smoke_height, drift * 0.5f});
     p->transform().set_local_scale(glm::vec3(0.6f + phase * 1.8f));

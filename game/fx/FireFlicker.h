@@ -29,8 +29,10 @@ class FireFlicker final : public engine::Behaviour {
   struct Base {
     glm::vec3 position{0.f};
     glm::vec3 scale{1.f};
+    std::array<glm::vec2, 3> phase{};  ///< sine and cosine of the flame's three phase shifts
   };
   std::vector<Base> flame_base_;
+  std::vector<glm::vec2> puff_phase_;  ///< sine and cosine of each puff's drift phase
   std::vector<engine::Handle<engine::MeshRenderer>> puff_renderers_;
   float clock_ = 0.f;
 };

@@ -4,8 +4,16 @@
 #include "engine/render.h"
 
 void MovingTextures_2::Update() {
-  auto* renderer = game_object().get_component<engine::MeshRenderer>();
-  if (!renderer || !renderer->shared_material()) return;
+  // The renderer is looked up until there is one, then kept (a lookup walks the components).
+  engine::MeshRenderer* renderer = renderer_.get();
+  if (!renderer) {
+    renderer = game_object().get_component<engine::MeshRenderer>();
+    renderer_ = renderer;
+  }
+  // The first material is read in place: a copy of its pointer would count a reference up and
+  // down every frame.
+  if (!renderer || renderer->shared_materials.empty() || !renderer->shared_materials.front())
+    return;
   const float t = static_cast<float>(engine().time().time());
   renderer->material().set_texture_offset("_MainTex", glm::vec2(-(t * speed), 0.f));
 }

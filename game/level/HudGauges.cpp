@@ -55,22 +55,60 @@ void HudGauges::Start() {
 }
 
 float HudGauges::station_of(glm::vec3 p, float from, float window) const {
+  return nearest_station(points_, stations_, p, from, window);
+}
+
+float HudGauges::nearest_station(const std::vector<glm::vec3>& points,
+                                 const std::vector<float>& stations, glm::vec3 p, float from,
+                                 float window) {
   float best = from, best_d2 = std::numeric_limits<float>::max();
-  // The first segment that ends inside the window (stations only grow along the route).
-  const auto first = std::lower_bound(stations_.begin(), stations_.end(), from - window);
-  std::size_t i0 = static_cast<std::size_t>(first - stations_.begin());
-  if (i0 > 0) --i0;
-  for (std::size_t i = i0; i + 1 < points_.size(); ++i) {
-    if (stations_[i] > from + window) break;
-    const glm::vec3 a = points_[i], d = points_[i + 1] - a;
+  const std::size_t n = std::min(points.size(), stations.size());
+  if (n < 2) return best;
+  const auto look = [&](std::size_t i) {
+    const glm::vec3 a = points[i], d = points[i + 1] - a;
     const float len2 = glm::dot(d, d);
     const float t = len2 > 0.f ? std::clamp(glm::dot(p - a, d) / len2, 0.f, 1.f) : 0.f;
     const glm::vec3 q = a + d * t;
     const float d2 = glm::dot(p - q, p - q);
     if (d2 < best_d2) {
       best_d2 = d2;
-      best = stations_[i] + (stations_[i + 1] - stations_[i]) * t;
+      best = stations[i] + (stations[i + 1] - stations[i]) * t;
     }
+  };
+  const auto end = stations.begin() + static_cast<std::ptrdiff_t>(n);
+  // The segments in the window: from the first that ends inside it (stations only grow along
+  // the route) to the last that starts inside it.
+  std::size_t lo = static_cast<std::size_t>(std::lower_bound(stations.begin(), end, from - window) -
+                                            stations.begin());
+  if (lo > 0) --lo;
+  const std::size_t after = static_cast<std::size_t>(
+      std::upper_bound(stations.begin(), end, from + window) - stations.begin());
+  if (after == 0 || lo + 1 >= n) return best;
+  const std::size_t hi = std::min(after - 1, n - 2);
+  if (lo > hi) return best;
+  // The search starts at the segment holding `from` (where the car was) and runs both ways. A
+  // point `D` metres from `p` that is `D - best` metres nearer than the best found rules out
+  // every segment within that much route of it (the route between two of its points is never
+  // shorter than the straight line), so those are stepped over unlooked at.
+  constexpr float kMargin = 0.01f;  // metres: rounding never rules out a nearer segment
+  std::size_t j =
+      static_cast<std::size_t>(std::upper_bound(stations.begin(), end, from) - stations.begin());
+  j = std::clamp(j > 0 ? j - 1 : 0, lo, hi);
+  look(j);
+  for (std::size_t i = j + 1; i <= hi;) {
+    look(i);
+    std::size_t k = i + 1;
+    const float slack = glm::length(p - points[i + 1]) - std::sqrt(best_d2) - kMargin;
+    if (slack > 0.f)
+      for (const float reach = stations[i + 1] + slack; k <= hi && stations[k + 1] <= reach;) ++k;
+    i = k;
+  }
+  for (std::size_t i = j; i > lo;) {
+    --i;
+    look(i);
+    const float slack = glm::length(p - points[i]) - std::sqrt(best_d2) - kMargin;
+    if (slack > 0.f)
+      for (const float reach = stations[i] - slack; i > lo && stations[i - 1] >= reach;) --i;
   }
   return best;
 }
@@ -123,8 +161,12 @@ void HudGauges::Update() {
   // route (a continue from a later checkpoint).
   passed_ = 0;
   for (const Gate& g : gates_) {
+    if (g.station <= furthest_) {
+      ++passed_;  // no need to look the gate up
+      continue;
+    }
     const engine::GameObject* o = g.object.get();
-    if ((o && !o->active_self()) || g.station <= furthest_) ++passed_;
+    if (o && !o->active_self()) ++passed_;
   }
   if (engine::Text* t = checkpointText.get(); t && passed_ != shown_passed_) {
     std::snprintf(buf_, sizeof buf_, "%d/%d", passed_, checkpoints_total());

@@ -45,6 +45,13 @@ class HudGauges final : public engine::Behaviour {
   void Start() override;
   void Update() override;
 
+  /// The station (metres along the route through `points`, `stations` the metres at each point)
+  /// of the route's point nearest to `p` among the segments within `window` metres of station
+  /// `from`; `from` when none is.
+  static float nearest_station(const std::vector<glm::vec3>& points,
+                               const std::vector<float>& stations, glm::vec3 p, float from,
+                               float window);
+
  private:
   struct Gate {
     engine::Handle<engine::GameObject> object;

@@ -3,7 +3,9 @@
 // gate is passed, and the run's coins are the level's coin tally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,66 @@ TEST_F(LevelGaugesTest, FreeDrivingShowsTheSpeedButNoRouteOrCheckpoints) {
   EXPECT_TRUE(shown("LevelCanvas/Gauges/Speedometer"));
   EXPECT_FALSE(shown("LevelCanvas/Gauges/Progress"));
   EXPECT_FALSE(shown("LevelCanvas/Gauges/Checkpoints"));
+}
+
+// Every segment in the window, nearest first found: what the quicker search must agree with.
+float station_by_every_segment(const std::vector<glm::vec3>& points,
+                               const std::vector<float>& stations, glm::vec3 p, float from,
+                               float window) {
+  float best = from, best_d2 = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    if (stations[i + 1] < from - window || stations[i] > from + window) continue;
+    const glm::vec3 a = points[i], d = points[i + 1] - a;
+    const float len2 = glm::dot(d, d);
+    const float t = len2 > 0.f ? std::clamp(glm::dot(p - a, d) / len2, 0.f, 1.f) : 0.f;
+    const glm::vec3 q = a + d * t;
+    const float d2 = glm::dot(p - q, p - q);
+    if (d2 < best_d2) {
+      best_d2 = d2;
+      best = stations[i] + (stations[i + 1] - stations[i]) * t;
+    }
+  }
+  return best;
+}
+
+TEST(RouteStationTest, AgreesWithLookingAtEverySegmentOnAWindingRoute) {
+  // Three turns of a rising spiral whose loops pass 6 m from each other, points of uneven
+  // spacing, one repeated point (a segment of no length).
+  std::vector<glm::vec3> points;
+  std::vector<float> stations;
+  float total = 0.f;
+  for (int i = 0; i <= 900; ++i) {
+    const float a = static_cast<float>(i) * 0.021f + 0.004f * static_cast<float>(i % 7);
+    const float r = 30.f + 6.f * a / 6.2831853f;
+    const glm::vec3 q{r * std::cos(a), 0.05f * static_cast<float>(i % 11), r * std::sin(a)};
+    if (!points.empty()) total += glm::length(q - points.back());
+    points.push_back(q);
+    stations.push_back(total);
+    if (i == 400) {
+      points.push_back(q);
+      stations.push_back(total);
+    }
+  }
+  int probes = 0;
+  for (int k = 0; k < 700; ++k) {
+    // Points near, on and well off the route, some between two loops.
+    const std::size_t at = static_cast<std::size_t>((k * 37) % 900);
+    const glm::vec3 off{std::sin(static_cast<float>(k)) * 4.f, static_cast<float>(k % 5) - 2.f,
+                        std::cos(static_cast<float>(k) * 1.3f) * 4.f};
+    const glm::vec3 p = points[at] + off * static_cast<float>(1 + k % 4);
+    for (const float window : {40.f, 5.f, total + 1.f}) {
+      const float from = window > total ? 0.f : stations[at] - 3.f + static_cast<float>(k % 9);
+      const float want = station_by_every_segment(points, stations, p, from, window);
+      const float got = HudGauges::nearest_station(points, stations, p, from, window);
+      EXPECT_NEAR(got, want, 1e-3f) << "probe " << k << " window " << window;
+      ++probes;
+    }
+  }
+  EXPECT_EQ(probes, 2100);
+  // Outside the route's stations, and on too short a route, the station stays where it was.
+  EXPECT_EQ(HudGauges::nearest_station(points, stations, points[0], total + 100.f, 40.f),
+            total + 100.f);
+  EXPECT_EQ(HudGauges::nearest_station({points[0]}, {0.f}, points[0], 7.f, 40.f), 7.f);
 }
 
 }  // namespace
