@@ -22,13 +22,7 @@ class EffectsSteadyFrameTest : public game_test::GameFixture {};
 
 TEST_F(EffectsSteadyFrameTest, EffectsInFlightAllocateNothing) {
   btAlignedAllocSetCustom(alloc_count::counted_malloc, alloc_count::counted_free);
-  prefs_.set_int("uiTutorialShown", 1);
-  launch();
-  frames(2);
-  for (const char* w : {"play", "select", "checkpoint", "level11"})
-    ASSERT_TRUE(game::menu_selection(eng(), w)) << w;
-  for (int i = 0; i < 60 * 8 && eng().active_scene_index() != 1; ++i) frames(1);
-  ASSERT_EQ(eng().active_scene_index(), 1);
+  ASSERT_NO_FATAL_FAILURE(enter_level({"play", "select", "checkpoint", "level11"}));
   std::vector<vehicle::CarController*> cars;
   eng().find_objects_of_type(cars);
   ASSERT_FALSE(cars.empty());

@@ -42,12 +42,7 @@ class FinishCameraTest : public game_test::GameFixture,
 
 TEST_P(FinishCameraTest, FramesTheStoppedCarAndTheFinishGate) {
   const FinishCase& c = GetParam();
-  prefs_.set_int("uiTutorialShown", 1);
-  launch();
-  frames(2);
-  for (const char* w : c.words) ASSERT_TRUE(game::menu_selection(eng(), w)) << w;
-  for (int i = 0; i < 60 * 8 && eng().active_scene_index() != 1; ++i) frames(1);
-  ASSERT_EQ(eng().active_scene_index(), 1);
+  ASSERT_NO_FATAL_FAILURE(enter_level(c.words));
   frames(1);
   game::set_autopilot(eng(), true);
   for (int i = 0; i < 60 * 150 && !shown("FinishCam"); ++i) frames(1);

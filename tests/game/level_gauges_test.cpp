@@ -22,12 +22,7 @@ namespace {
 class LevelGaugesTest : public game_test::GameFixture {
  protected:
   void play(const std::vector<const char*>& words) {
-    prefs_.set_int("uiTutorialShown", 1);
-    launch();
-    frames(2);
-    for (const char* w : words) ASSERT_TRUE(game::menu_selection(eng(), w)) << w;
-    for (int i = 0; i < 60 * 8 && eng().active_scene_index() != 1; ++i) frames(1);
-    ASSERT_EQ(eng().active_scene_index(), 1);
+    ASSERT_NO_FATAL_FAILURE(enter_level(words));
     frames(2);
   }
   HudGauges& gauges() { return *find("LevelCanvas/Gauges")->get_component<HudGauges>(); }

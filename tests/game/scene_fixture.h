@@ -61,6 +61,17 @@ class GameFixture : public ::testing::Test {
     game::install(*engine_);
   }
 
+  /// Launches with the tutorial already seen, picks `words` in the menu (game::menu_selection)
+  /// and waits for the level scene to start.
+  void enter_level(const std::vector<const char*>& words) {
+    prefs_.set_int("uiTutorialShown", 1);
+    launch();
+    frames(2);
+    for (const char* w : words) ASSERT_TRUE(game::menu_selection(eng(), w)) << w;
+    for (int i = 0; i < 60 * 8 && eng().active_scene_index() != 1; ++i) frames(1);
+    ASSERT_EQ(eng().active_scene_index(), 1);
+  }
+
   engine::Engine& eng() { return *engine_; }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine_->step_frame(kFrame);
