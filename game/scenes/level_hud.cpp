@@ -88,7 +88,8 @@ engine::AudioSource& sound(GameObject& obj, const char* clip) {
 GameObject& medal(GameObject& canvas, const char* name, glm::vec4 color, const char* label) {
   GameObject& m = make_group(canvas, name, false);
   make_image(m, "Icon", color, kCentre, {330.f, 140.f}, {120.f, 120.f}, "circle");
-  make_text(m, "Label", label, kCentre, {330.f, 55.f}, {200.f, 44.f}, 30.f);
+  // The name sits on the medal itself, so "NEW BEST!" below it has the row to itself.
+  make_text(m, "Label", label, kCentre, {330.f, 140.f}, {200.f, 44.f}, 30.f);
   sound(m, "medal");
   return m;
 }
