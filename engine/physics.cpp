@@ -14,8 +14,7 @@
 // list of moved objects (a move queues its object once; the step walks the subtree of each for
 // stand-alone colliders), and triggers are looked at only while Bullet reports an overlap for
 // them; stand-alone colliders live in Bullet's broadphase only, out of the object list its
-// step walks. One thing still visits every collider: the settings check (one compare per
-// collider, since settings are plain fields).
+// step walks. Settings are checked only for the components whose settings were assigned.
 //
 // Events: triggers are found from each ghost's broadphase pairs confirmed by an exact box test;
 // collisions from the contact manifolds. Both are keyed by a pair of registration serials (never
@@ -248,6 +247,8 @@ struct PhysicsWorld::Impl {
   std::vector<Event> events;
   std::vector<Handle<Component>> receivers;
   std::vector<std::uint32_t> moved_slots;
+  /// Slots of colliders and bodies whose settings were assigned since the last check.
+  std::vector<std::uint32_t> changed_colliders, changed_bodies;
   std::uint64_t delivered = 0;  ///< events handed to components
 
   Impl() {
@@ -259,6 +260,8 @@ struct PhysicsWorld::Impl {
     ghosts_touched.reserve(64);
     ghosts_overlapping.reserve(64);
     moved_slots.reserve(64);
+    changed_colliders.reserve(64);
+    changed_bodies.reserve(16);
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
     world.setGravity(btVector3(0.f, -9.81f, 0.f));
     world.setForceUpdateAllAabbs(false);
@@ -276,7 +279,7 @@ struct PhysicsWorld::Impl {
   static glm::vec3 box_size(const Collider& c, glm::vec3* center) {
     if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
       if (center) *center = box->center;
-      return glm::abs(box->size);
+      return glm::abs(box->size.value());
     }
     if (center) *center = glm::vec3(0.f);
     return glm::vec3(1.f);
@@ -331,6 +334,7 @@ struct PhysicsWorld::Impl {
     set.size = box_size(c, &set.center);
     set.trigger = r.trigger;
     c.slot_ = slot;
+    c.settings_queued_ = false;
     RigidBody* rb = c.attached_rigidbody();
     if (!rb)
       make_static(slot);
@@ -445,6 +449,7 @@ struct PhysicsWorld::Impl {
     settings[slot] = Settings{};
     free_colliders.push_back(slot);
     c.slot_ = 0;
+    c.settings_queued_ = false;
   }
 
   // --- bodies -------------------------------------------------------------------------------
@@ -452,7 +457,7 @@ struct PhysicsWorld::Impl {
   void refresh_mass(BodyRec& b) {
     if (!b.body) return;
     btVector3 inertia(0.f, 0.f, 0.f);
-    float mass = std::max(b.rb->mass, 1e-3f);
+    float mass = std::max(b.rb->mass.value(), 1e-3f);
     if (b.rb->is_kinematic()) {
       mass = 0.f;
     } else if (b.shape->getNumChildShapes() > 0) {
@@ -503,7 +508,8 @@ struct PhysicsWorld::Impl {
     b.cfg_angular_damping = rb.angular_damping;
     b.cfg_com = rb.center_of_mass_offset;
     b.shape = std::make_unique<btCompoundShape>(false);
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-3f), nullptr, b.shape.get());
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass.value(), 1e-3f), nullptr,
+                                                  b.shape.get());
     info.m_linearDamping = rb.linear_damping;
     info.m_angularDamping = rb.angular_damping;
     info.m_friction = 0.8f;
@@ -512,6 +518,7 @@ struct PhysicsWorld::Impl {
     b.body->setUserIndex(int(slot));
     b.body->setUserIndex2(kTagBody);
     rb.slot_ = slot;
+    rb.settings_queued_ = false;
     apply_kind(b);
     world.addRigidBody(b.body.get(), kGroupSolid | kGroupMoving, kGroupAll);
     b.version = rb.transform().version();
@@ -548,6 +555,7 @@ struct PhysicsWorld::Impl {
     bodies[slot] = BodyRec{};
     free_bodies.push_back(slot);
     rb.slot_ = 0;
+    rb.settings_queued_ = false;
   }
 
   BodyRec* body_of(const RigidBody& rb) {
@@ -574,38 +582,55 @@ struct PhysicsWorld::Impl {
   // --- step ---------------------------------------------------------------------------------
 
   // Components are often configured right after they were added (and registered): rebuild what
-  // changed since.
+  // changed since. Only components whose settings were assigned are looked at, in slot order as
+  // a scan would visit them (Bullet's broadphase depends on the order of insertions).
   void refresh_config() {
-    for (std::uint32_t i = 1; i < settings.size(); ++i) {
-      const Settings& set = settings[i];
-      if (!set.collider) continue;
-      const bool moved_box =
-          set.box && (glm::abs(set.box->size) != set.size || set.box->center != set.center);
-      if (moved_box || set.collider->is_trigger != set.trigger) {
+    if (!changed_colliders.empty()) {
+      std::sort(changed_colliders.begin(), changed_colliders.end());
+      changed_colliders.erase(std::unique(changed_colliders.begin(), changed_colliders.end()),
+                              changed_colliders.end());
+      for (std::size_t k = 0; k < changed_colliders.size(); ++k) {
+        const std::uint32_t i = changed_colliders[k];
+        if (i >= settings.size() || !settings[i].collider) continue;
+        const Settings& set = settings[i];
         Collider& c = *colliders[i].collider;
-        remove_collider(c);
-        add_collider(c);
+        c.settings_queued_ = false;
+        const bool moved_box = set.box && (glm::abs(set.box->size.value()) != set.size ||
+                                           set.box->center != set.center);
+        if (moved_box || c.is_trigger != set.trigger) {
+          remove_collider(c);
+          add_collider(c);
+        }
       }
+      changed_colliders.clear();
     }
-    for (std::uint32_t i = 1; i < bodies.size(); ++i) {
-      BodyRec& b = bodies[i];
-      if (!b.body) continue;
-      RigidBody& rb = *b.rb;
-      if (rb.center_of_mass_offset != b.cfg_com) {
-        remove_body(rb);
-        add_body(rb);
-        continue;
+    if (!changed_bodies.empty()) {
+      std::sort(changed_bodies.begin(), changed_bodies.end());
+      changed_bodies.erase(std::unique(changed_bodies.begin(), changed_bodies.end()),
+                           changed_bodies.end());
+      for (std::size_t k = 0; k < changed_bodies.size(); ++k) {
+        const std::uint32_t i = changed_bodies[k];
+        if (i >= bodies.size() || !bodies[i].body) continue;
+        BodyRec& b = bodies[i];
+        RigidBody& rb = *b.rb;
+        rb.settings_queued_ = false;
+        if (rb.center_of_mass_offset != b.cfg_com) {
+          remove_body(rb);
+          add_body(rb);
+          continue;
+        }
+        if (rb.mass != b.cfg_mass) {
+          b.cfg_mass = rb.mass;
+          refresh_mass(b);
+        }
+        if (rb.linear_damping != b.cfg_linear_damping ||
+            rb.angular_damping != b.cfg_angular_damping) {
+          b.cfg_linear_damping = rb.linear_damping;
+          b.cfg_angular_damping = rb.angular_damping;
+          b.body->setDamping(rb.linear_damping, rb.angular_damping);
+        }
       }
-      if (rb.mass != b.cfg_mass) {
-        b.cfg_mass = rb.mass;
-        refresh_mass(b);
-      }
-      if (rb.linear_damping != b.cfg_linear_damping ||
-          rb.angular_damping != b.cfg_angular_damping) {
-        b.cfg_linear_damping = rb.linear_damping;
-        b.cfg_angular_damping = rb.angular_damping;
-        b.body->setDamping(rb.linear_damping, rb.angular_damping);
-      }
+      changed_bodies.clear();
     }
   }
 
@@ -857,6 +882,11 @@ RigidBody* Collider::attached_rigidbody() const {
   return game_object().get_component_in_parent<RigidBody>();
 }
 void Collider::OnEnable() { engine().physics().add(*this); }
+void Collider::settings_changed() {
+  if (slot_ == 0 || settings_queued_) return;
+  settings_queued_ = true;
+  engine().physics().impl_->changed_colliders.push_back(slot_);
+}
 void Collider::OnDisable() { engine().physics().remove(*this); }
 
 btCollisionObject* Collider::bullet_object() const {
@@ -870,6 +900,11 @@ btCollisionObject* Collider::bullet_object() const {
 // --- RigidBody ------------------------------------------------------------------------------
 
 void RigidBody::OnEnable() { engine().physics().add(*this); }
+void RigidBody::settings_changed() {
+  if (slot_ == 0 || settings_queued_) return;
+  settings_queued_ = true;
+  engine().physics().impl_->changed_bodies.push_back(slot_);
+}
 void RigidBody::OnDisable() { engine().physics().remove(*this); }
 
 btRigidBody* RigidBody::bullet_body() const {

@@ -2,6 +2,7 @@
 // raycasts, and what deactivation does to bodies.
 #include "engine/physics.h"
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -455,6 +456,90 @@ TEST_F(PhysicsTest, AnIdleTriggerAmongManyRaisesItsEnterWhenMovedOntoABody) {
   coins[25]->transform().set_position({0.f, 0.5f, 0.f});
   run(0.1f);
   EXPECT_EQ(count("Crate<Coin25"), 2);
+}
+
+// A setting assigned long after the component joined the world takes effect at the next step,
+// whichever of many idle colliders it belongs to; assigning the value it already has changes
+// nothing.
+struct SettingCase {
+  const char* name;
+  std::function<void(GameObject& ground, GameObject& crate)> change;
+  bool crate_falls;  ///< through the ground after the change
+};
+
+class SettingChangeTest : public PhysicsTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingChangeTest, TakesEffectAtTheNextStep) {
+  for (int i = 0; i < 30; ++i)
+    box("Idle" + std::to_string(i), {40.f + 2.f * float(i), 0.f, 40.f}, {1.f, 1.f, 1.f}, i % 2);
+  GameObject& ground = box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& crate = body("Crate", {0.f, 1.f, 0.f});
+  run(1.f);  // resting on the ground (still awake: Bullet lets a body sleep after 2 s)
+  ASSERT_NEAR(crate.transform().position().y, 1.f, 0.05f) << GetParam().name;
+  GetParam().change(ground, crate);
+  run(0.5f);
+  if (GetParam().crate_falls)
+    EXPECT_LT(crate.transform().position().y, 0.f) << GetParam().name;
+  else
+    EXPECT_NEAR(crate.transform().position().y, 1.f, 0.05f) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingChangeTest,
+    ::testing::Values(SettingCase{"ground_made_a_trigger",
+                                  [](GameObject& g, GameObject&) {
+                                    g.get_component<BoxCollider>()->is_trigger = true;
+                                  },
+                                  true},
+                      SettingCase{"ground_shrunk_to_one_side",
+                                  [](GameObject& g, GameObject&) {
+                                    auto& c = *g.get_component<BoxCollider>();
+                                    c.size = glm::vec3(2.f, 1.f, 2.f);
+                                    c.center = glm::vec3(5.f, 0.f, 0.f);
+                                  },
+                                  true},
+                      SettingCase{"ground_center_shifted_in_place",
+                                  [](GameObject& g, GameObject&) {
+                                    g.get_component<BoxCollider>()->center +=
+                                        glm::vec3(15.f, 0.f, 0.f);
+                                  },
+                                  true},
+                      SettingCase{"crate_made_a_trigger",
+                                  [](GameObject&, GameObject& c) {
+                                    c.get_component<BoxCollider>()->is_trigger = true;
+                                  },
+                                  true},
+                      SettingCase{"same_values_assigned",
+                                  [](GameObject& g, GameObject& c) {
+                                    auto& box = *g.get_component<BoxCollider>();
+                                    box.size = glm::vec3(box.size);
+                                    box.is_trigger = false;
+                                    c.get_component<RigidBody>()->mass = 1.f;
+                                  },
+                                  false}),
+    [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+
+// Body settings assigned while it moves reach Bullet at the next step.
+TEST_F(PhysicsTest, BodySettingsAssignedLaterReachBullet) {
+  box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& crate = body("Crate", {0.f, 1.f, 0.f});
+  run(1.f);
+  auto& rb = *crate.get_component<RigidBody>();
+  rb.mass = 4.f;
+  rb.linear_damping = 0.5f;
+  rb.angular_damping = 0.25f;
+  run(kTick);
+  btRigidBody* b = rb.bullet_body();
+  ASSERT_NE(b, nullptr);
+  EXPECT_FLOAT_EQ(b->getInvMass(), 0.25f);
+  EXPECT_FLOAT_EQ(b->getLinearDamping(), 0.5f);
+  EXPECT_FLOAT_EQ(b->getAngularDamping(), 0.25f);
+  rb.center_of_mass_offset = glm::vec3(0.f, -0.25f, 0.f);
+  run(kTick);
+  ASSERT_NE(rb.bullet_body(), nullptr);
+  // The Bullet frame sits at the new centre of mass.
+  EXPECT_NEAR(rb.bullet_body()->getWorldTransform().getOrigin().y(),
+              crate.transform().position().y - 0.25f, 1e-4f);
 }
 
 }  // namespace
