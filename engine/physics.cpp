@@ -146,25 +146,114 @@ class GhostPairs final : public btGhostPairCallback {
 
 }  // namespace
 
-/// Closest hit that can leave out triggers and one object; remembers the compound child hit.
-struct RayFilterCallback final : btCollisionWorld::ClosestRayResultCallback {
-  RayFilterCallback(const btVector3& from, const btVector3& to, bool triggers,
-                    const btCollisionObject* skip_object)
-      : ClosestRayResultCallback(from, to), include_triggers(triggers), skip(skip_object) {
-    m_collisionFilterGroup = PhysicsWorld::kGroupQuery;
+// Where the segment from -> to first enters a box posed by `pose` (slab test in the box's
+// frame): the fraction along the segment and the face normal. A segment starting inside meets
+// nothing, as with Bullet's ray test (a ray from inside the car reaches the road below).
+bool segment_box(const btVector3& from, const btVector3& to, const btTransform& pose,
+                 const btVector3& half, btScalar& fraction, btVector3& normal) {
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3 d = to - from;
+  const btVector3 rel = from - pose.getOrigin();
+  btScalar t_near = 0.f, t_far = 1.f;
+  int face = -1;
+  btScalar face_sign = 0.f;
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 u = basis.getColumn(i);
+    const btScalar o = u.dot(rel);
+    const btScalar v = u.dot(d);
+    if (std::fabs(v) < SIMD_EPSILON) {
+      if (o < -half[i] || o > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - o) / v;
+    btScalar t1 = (half[i] - o) / v;
+    btScalar sign = -1.f;  // moving along +u, the ray enters through the -u face
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      sign = 1.f;
+    }
+    if (t0 > t_near) {
+      t_near = t0;
+      face = i;
+      face_sign = sign;
+    }
+    t_far = std::min(t_far, t1);
+    if (t_near > t_far) return false;
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
+  if (face < 0) return false;
+  fraction = t_near;
+  normal = basis.getColumn(face) * face_sign;
+  return true;
+}
+
+/// The closest hit of one ray query: boxes (alone or the children of a body) are met exactly
+/// by the slab test, other shapes by Bullet's own ray test. Visits the broadphase leaves the
+/// ray crosses, as Bullet's ray test does.
+struct ExactRay final : btBroadphaseRayCallback {
+  ExactRay(const btVector3& from_, const btVector3& to_, bool triggers)
+      : from(from_), to(to_), include_triggers(triggers) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (fraction == 0.f) return false;
     if (!include_triggers && (proxy->m_collisionFilterGroup & PhysicsWorld::kGroupTrigger))
-      return false;
-    if (skip && proxy->m_clientObject == skip) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
+      return true;
+    // Bullet's group test for a query carrying kGroupQuery with every mask bit.
+    if ((proxy->m_collisionFilterMask & PhysicsWorld::kGroupQuery) == 0) return true;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape& shape = *o->getCollisionShape();
+    const btTransform& pose = o->getWorldTransform();
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      box(o, -1, pose, static_cast<const btBoxShape&>(shape));
+    } else if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto& c = static_cast<const btCompoundShape&>(shape);
+      for (int i = 0; i < c.getNumChildShapes(); ++i) {
+        const btCollisionShape& part = *c.getChildShape(i);
+        if (part.getShapeType() == BOX_SHAPE_PROXYTYPE)
+          box(o, i, pose * c.getChildTransform(i), static_cast<const btBoxShape&>(part));
+      }
+    } else {
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      btTransform from_pose = btTransform::getIdentity(), to_pose = btTransform::getIdentity();
+      from_pose.setOrigin(from);
+      to_pose.setOrigin(to);
+      btCollisionWorld::rayTestSingle(from_pose, to_pose, const_cast<btCollisionObject*>(o), &shape,
+                                      pose, cb);
+      if (cb.hasHit() && cb.m_closestHitFraction < fraction) {
+        fraction = cb.m_closestHitFraction;
+        normal = cb.m_hitNormalWorld;
+        object = o;
+        child = -1;
+      }
+    }
+    return true;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+
+  void box(const btCollisionObject* o, int part, const btTransform& pose, const btBoxShape& b) {
+    btScalar f;
+    btVector3 n;
+    if (segment_box(from, to, pose, b.getHalfExtentsWithMargin(), f, n) && f < fraction) {
+      fraction = f;
+      normal = n;
+      object = o;
+      child = part;
+    }
   }
+
+  bool has_hit() const { return object != nullptr; }
+
+  btVector3 from, to;
   bool include_triggers;
-  const btCollisionObject* skip;
+  btScalar fraction = 1.f;
+  btVector3 normal{0.f, 0.f, 0.f};
+  const btCollisionObject* object = nullptr;
   int child = -1;
 };
 
@@ -1021,14 +1110,14 @@ bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, Ra
   if (len <= 0.f || max_distance <= 0.f) return false;
   glm::vec3 to = from + dir / len * max_distance;
   impl_->refresh_config();
-  RayFilterCallback cb(to_bt(from), to_bt(to), include_triggers, nullptr);
-  impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
-  if (!cb.hasHit()) return false;
-  std::uint32_t slot = impl_->collider_of(cb.m_collisionObject, cb.child);
+  ExactRay ray(to_bt(from), to_bt(to), include_triggers);
+  impl_->world.getBroadphase()->rayTest(ray.from, ray.to, ray);
+  if (!ray.has_hit()) return false;
+  std::uint32_t slot = impl_->collider_of(ray.object, ray.child);
   hit.collider = slot ? impl_->colliders[slot].collider : nullptr;
-  hit.point = to_glm(cb.m_hitPointWorld);
-  hit.normal = to_glm(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * max_distance;
+  hit.point = to_glm(ray.from.lerp(ray.to, ray.fraction));
+  hit.normal = to_glm(ray.normal.normalized());
+  hit.distance = ray.fraction * max_distance;
   return true;
 }
 

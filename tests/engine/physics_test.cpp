@@ -321,6 +321,47 @@ TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfABody) {
   EXPECT_EQ(hit.collider, b.get_component<Collider>());
 }
 
+// Ray hits are exact: the point lies on the face the ray enters, with that face's normal, for
+// boxes that are turned, scaled or the nearer of two along the ray.
+TEST_F(PhysicsTest, RaycastMeetsTheEnteredFaceExactly) {
+  struct Case {
+    const char* name;
+    glm::vec3 tilt;  ///< euler degrees of the box
+    glm::vec3 scale;
+    glm::vec3 from;
+  };
+  const Case cases[] = {
+      {"flat", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, {0.3f, 5.f, -0.2f}},
+      {"tilted", {20.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, {0.1f, 5.f, 0.4f}},
+      {"turned and tilted", {0.f, 35.f, -15.f}, {1.f, 1.f, 1.f}, {-0.5f, 5.f, 0.2f}},
+      {"scaled", {10.f, 0.f, 0.f}, {2.f, 0.5f, 3.f}, {0.4f, 5.f, 1.f}},
+  };
+  for (const Case& c : cases) {
+    GameObject& b = box(c.name, {0.f, 0.f, 0.f}, {4.f, 1.f, 4.f});
+    b.transform().set_euler_angles(c.tilt);
+    b.transform().set_local_scale(c.scale);
+    GameObject& below = box("Below", {0.f, -3.f, 0.f}, {4.f, 1.f, 4.f});
+    run(kTick);
+    RaycastHit hit;
+    ASSERT_TRUE(engine.physics().raycast(c.from, {0.f, -1.f, 0.f}, 20.f, hit)) << c.name;
+    EXPECT_EQ(hit.collider, b.get_component<Collider>()) << c.name;
+    // The top face: through the box's up axis at half its scaled height.
+    const glm::vec3 up = b.transform().up();
+    const glm::vec3 top = up * (0.5f * c.scale.y);
+    EXPECT_NEAR(glm::dot(hit.point - top, up), 0.f, 1e-4f) << c.name;
+    EXPECT_NEAR(hit.point.x, c.from.x, 1e-5f) << c.name;
+    EXPECT_NEAR(hit.point.z, c.from.z, 1e-5f) << c.name;
+    EXPECT_NEAR(hit.distance, c.from.y - hit.point.y, 1e-4f) << c.name;
+    EXPECT_NEAR(glm::dot(hit.normal, up), 1.f, 1e-5f) << c.name;
+    // From inside the box the ray meets only what lies below it.
+    ASSERT_TRUE(engine.physics().raycast({c.from.x, 0.f, c.from.z}, {0.f, -1.f, 0.f}, 20.f, hit))
+        << c.name;
+    EXPECT_EQ(hit.collider, below.get_component<Collider>()) << c.name;
+    engine.destroy_immediate(b);
+    engine.destroy_immediate(below);
+  }
+}
+
 TEST_F(PhysicsTest, DeactivationRemovesBodiesAtOnceAndReactivationRestoresThem) {
   GameObject& ground = box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
   GameObject& b = body("Crate", {0.f, 1.f, 0.f});
