@@ -117,8 +117,9 @@ glm::vec3 euler_deg_from_quat(glm::quat q) {
 
 void Transform::touch() {
   version_ = ++g_transform_stamp;
-  // The physics world looks only at what moved since its last step.
-  if (!moved_queued_) {
+  // The physics world looks only at what moved since its last step, and only where a collider
+  // of its own lies in the moved subtree.
+  if (!moved_queued_ && owner_->physics_statics_below_ != 0) {
     moved_queued_ = true;
     owner_->engine_->internals().moved.push_back(owner_->ref());
   }
@@ -293,14 +294,19 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   const bool to_persistent = old_root->persistent_;
   Scene* old_scene = old_root->scene_;
 
+  GameObject* old_parent = parent_;
   std::unique_ptr<GameObject> self = LifecycleAccess::detach(*this);
   if (!self) return;
+  // The subtree's colliders now count under the new parent.
+  const std::uint32_t carried = physics_statics_below_;
+  if (carried && old_parent) old_parent->add_physics_statics_below(-std::int64_t(carried));
   LifecycleAccess::touch_structure(*this);
   persistent_ = false;
   scene_ = nullptr;
   parent_ = parent;
   if (parent) {
     parent->children_.push_back(std::move(self));
+    if (carried) parent->add_physics_statics_below(carried);
   } else if (to_persistent) {
     persistent_ = true;
     engine_->persistent_.push_back(std::move(self));

@@ -248,6 +248,13 @@ class GameObject final : public Object {
   // solids and triggers) on this object, so that a move finds what to sync without a search.
   std::uint16_t physics_bodies_ = 0;
   std::uint16_t physics_statics_ = 0;
+  /// physics_statics_ summed over this object's subtree: a move of a subtree without any queues
+  /// nothing for the physics world (coins, flames and particles move every frame).
+  std::uint32_t physics_statics_below_ = 0;
+  void add_physics_statics_below(std::int64_t d) {
+    for (GameObject* o = this; o; o = o->parent_)
+      o->physics_statics_below_ = std::uint32_t(std::int64_t(o->physics_statics_below_) + d);
+  }
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  ///< set on roots
   std::vector<std::unique_ptr<GameObject>> children_;

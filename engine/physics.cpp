@@ -455,7 +455,9 @@ struct PhysicsWorld::Impl {
     r.object->setActivationState(ISLAND_SLEEPING);
     r.kind = r.trigger ? Kind::Ghost : Kind::Static;
     r.body = 0;
-    ++r.collider->game_object().physics_statics_;
+    GameObject& owner = r.collider->game_object();
+    ++owner.physics_statics_;
+    owner.add_physics_statics_below(1);
     r.version = r.collider->transform().version();
   }
 
@@ -502,8 +504,11 @@ struct PhysicsWorld::Impl {
   // Takes the collider out of Bullet, leaving it registered (pending).
   void detach(std::uint32_t slot) {
     ColliderRec& r = colliders[slot];
-    if ((r.kind == Kind::Static || r.kind == Kind::Ghost) && r.body == 0)
-      --r.collider->game_object().physics_statics_;
+    if ((r.kind == Kind::Static || r.kind == Kind::Ghost) && r.body == 0) {
+      GameObject& owner = r.collider->game_object();
+      --owner.physics_statics_;
+      owner.add_physics_statics_below(-1);
+    }
     if (r.kind == Kind::Child) {
       BodyRec& b = bodies[r.body];
       auto it = std::find(b.children.begin(), b.children.end(), slot);
@@ -745,7 +750,7 @@ struct PhysicsWorld::Impl {
   // The stand-alone colliders of `o` and its subtree. None lives below a body in the world:
   // those colliders belong to the body.
   static void collect_statics(const GameObject& o, std::vector<std::uint32_t>& out) {
-    if (o.physics_bodies_) return;
+    if (o.physics_bodies_ || o.physics_statics_below_ == 0) return;
     if (o.physics_statics_)
       for (auto& c : o.components())
         if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->slot_)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_internals.h"
 #include "engine/prefs.h"
 
 using namespace engine;
@@ -581,6 +582,43 @@ TEST_F(PhysicsTest, BodySettingsAssignedLaterReachBullet) {
   // The Bullet frame sits at the new centre of mass.
   EXPECT_NEAR(rb.bullet_body()->getWorldTransform().getOrigin().y(),
               crate.transform().position().y - 0.25f, 1e-4f);
+}
+
+// A move queues a physics sync only where a stand-alone collider lies in the moved subtree;
+// the count follows colliders added, switched off and carried to another parent.
+TEST_F(PhysicsTest, AMoveQueuesASyncOnlyWithAColliderBelow) {
+  GameObject& holder = engine.create_object("Holder");
+  GameObject& spinner = engine.create_object("Spinner", &holder);
+  GameObject& coin = box("Coin", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, true, &holder);
+  GameObject& bare = engine.create_object("Bare");
+  run(kTick);
+  std::vector<ObjectRef>& moved = engine.internals().moved;
+  auto queued_after = [&](GameObject& o) {
+    run(kTick);
+    o.transform().set_local_rotation(glm::angleAxis(0.3f, glm::vec3(0.f, 1.f, 0.f)));
+    return !moved.empty();
+  };
+  EXPECT_FALSE(queued_after(spinner));
+  EXPECT_FALSE(queued_after(bare));
+  EXPECT_TRUE(queued_after(coin));
+  EXPECT_TRUE(queued_after(holder));
+  coin.set_parent(&bare);
+  EXPECT_FALSE(queued_after(holder));
+  EXPECT_TRUE(queued_after(bare));
+  coin.get_component<Collider>()->set_enabled(false);
+  EXPECT_FALSE(queued_after(bare));
+  coin.get_component<Collider>()->set_enabled(true);
+  EXPECT_TRUE(queued_after(bare));
+  engine.destroy_immediate(coin);
+  EXPECT_FALSE(queued_after(bare));
+  // A collider added under a subtree moved before is built where the subtree is now.
+  holder.transform().set_position({0.f, 0.f, 30.f});
+  run(kTick);
+  GameObject& late = engine.create_object("Late", &spinner);
+  late.add_component<BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(engine.physics().raycast({0.f, 5.f, 30.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+  EXPECT_EQ(hit.collider->game_object().name(), "Late");
 }
 
 }  // namespace
