@@ -71,9 +71,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   float written_speed = 0.f;  ///< the `speed` value this car wrote last
   bool nitro_held = false;
   std::array<engine::ObjectRef, 4> wheel_ref{};
-  std::array<glm::quat, 4> wheel_base{};          ///< each wheel visual's own local rotation
-  std::array<btTransform, 4> wheel_in_chassis{};  ///< after the last step, in the chassis frame
-  bool wheels_posed = false;                      ///< wheel_in_chassis is set for this vehicle
+  std::array<glm::quat, 4> wheel_base{};  ///< each wheel visual's own local rotation
 
   // Bullet's spring and damper forces are already per kilogram; its force cap and our brakes
   // are not.
@@ -93,7 +91,6 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     vehicle.reset();
     raycaster.reset();
     chassis = body;
-    wheels_posed = false;
     if (!body || !world) return;
     raycaster = std::make_unique<WheelRaycaster>(*world->bullet_world(), body);
     btRaycastVehicle::btVehicleTuning tuning;
@@ -269,16 +266,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
 
     car.speed = written_speed = glm::length(to_glm(body->getLinearVelocity())) * kKmh;
 
-    // Placing the wheel visuals after a frame (LateUpdate) clears the wheels' contact flags,
-    // which the next step reads. Clear them after every step too: each step then starts from
-    // the same state however many steps a frame runs, and a run depends on its inputs only.
-    for (int i = 0; i < 4; ++i) vehicle->updateWheelTransform(i, false);
-    // Each wheel's pose relative to the chassis holds until the next step: LateUpdate places
-    // the visuals from it and the chassis pose after the step.
-    const btTransform to_chassis = vehicle->getChassisWorldTransform().inverse();
-    for (int i = 0; i < 4; ++i)
-      wheel_in_chassis[std::size_t(i)] = to_chassis * vehicle->getWheelInfo(i).m_worldTransform;
-    wheels_posed = true;
+    // Every step starts with the wheels' contact flags cleared, however many steps a frame runs
+    // (the grounded count above reads them before the rays): a run depends on its inputs only.
+    for (int i = 0; i < 4; ++i) vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact = false;
   }
 
   void capture_wheel(int i) {
@@ -338,10 +328,18 @@ void CarController::FixedUpdate() {
   applied_ = in;
 }
 
+btRaycastVehicle* CarController::bullet_vehicle() const {
+  return impl_ && impl_->live_chassis() ? impl_->vehicle.get() : nullptr;
+}
+
 void CarController::LateUpdate() {
   btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
   if (!body || !impl_->vehicle) return;
-  const btTransform chassis = impl_->vehicle->getChassisWorldTransform();
+  const btRaycastVehicle& v = *impl_->vehicle;
+  const btTransform& chassis = v.getChassisWorldTransform();
+  const btQuaternion cq = chassis.getRotation();
+  const glm::quat chassis_rotation(cq.w(), cq.x(), cq.y(), cq.z());
+  const glm::vec3 chassis_position = to_glm(chassis.getOrigin());
   // The wheels normally share one parent, which they do not move: its inverse pose is worked out
   // once for them all (the same numbers set_position and set_rotation would each work out).
   const engine::GameObject* parent = nullptr;
@@ -351,20 +349,25 @@ void CarController::LateUpdate() {
     engine::GameObject* w = wheels[std::size_t(i)].get();
     if (!w) continue;
     impl_->capture_wheel(i);
-    btTransform t;
-    if (impl_->wheels_posed) {
-      t = chassis * impl_->wheel_in_chassis[std::size_t(i)];
-    } else {
-      impl_->vehicle->updateWheelTransform(i, false);
-      t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
-    }
-    btQuaternion q = t.getRotation();
-    const glm::quat rotation =
-        glm::quat(q.w(), q.x(), q.y(), q.z()) * impl_->wheel_base[std::size_t(i)];
+    // The wheel's pose in the chassis frame after the last step, as Bullet's wheel transform
+    // builds it (steered about the wheel's up, spun about its axle, down the suspension), so
+    // that the visuals need no world transform of Bullet's per wheel.
+    const btWheelInfo& info = v.getWheelInfo(i);
+    const glm::vec3 down = to_glm(info.m_wheelDirectionCS);
+    const glm::vec3 axle = to_glm(info.m_wheelAxleCS);
+    const glm::vec3 up = -down;
+    const glm::vec3 fwd = glm::normalize(glm::cross(up, axle));
+    const glm::quat frame = glm::quat_cast(glm::mat3(-axle, up, fwd));
+    const glm::quat in_chassis =
+        glm::angleAxis(info.m_steering, up) * glm::angleAxis(-info.m_rotation, axle) * frame;
+    const glm::vec3 position =
+        chassis_position + chassis_rotation * (to_glm(info.m_chassisConnectionPointCS) +
+                                               down * info.m_raycastInfo.m_suspensionLength);
+    const glm::quat rotation = chassis_rotation * in_chassis * impl_->wheel_base[std::size_t(i)];
     engine::Transform& wt = w->transform();
     const engine::GameObject* p = w->parent();
     if (!p) {
-      wt.set_position(to_glm(t.getOrigin()));
+      wt.set_position(position);
       wt.set_rotation(rotation);
       continue;
     }
@@ -373,7 +376,7 @@ void CarController::LateUpdate() {
       parent_to_local = p->transform().world_to_local();
       parent_rotation_inverse = glm::inverse(p->transform().rotation());
     }
-    wt.set_local_position(glm::vec3(parent_to_local * glm::vec4(to_glm(t.getOrigin()), 1.f)));
+    wt.set_local_position(glm::vec3(parent_to_local * glm::vec4(position, 1.f)));
     wt.set_local_rotation(parent_rotation_inverse * rotation);
   }
 }

@@ -9,6 +9,8 @@
 
 #include "engine/behaviour.h"
 
+class btRaycastVehicle;
+
 namespace vehicle {
 
 /// Process-wide mobile control scheme (what the on-screen controls steer with).
@@ -90,6 +92,8 @@ class CarController final : public engine::Behaviour {
 
   /// Current combined input (what the car used this step).
   const DriverInput& applied_input() const { return applied_; }
+  /// Bullet's vehicle while the car drives its body (nullptr otherwise).
+  btRaycastVehicle* bullet_vehicle() const;
 
   void Awake() override;
   void OnEnable() override;
