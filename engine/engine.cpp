@@ -251,10 +251,16 @@ void Engine::step_frame(float real_dt) {
   auto run_hook = [&](Hook hook) {
     if (in.walk_structure != in.hook_structure) {
       snapshot_live(active_.get(), persistent_, in.walk, true);
+      in.walk_components.clear();
+      for (ObjectRef r : in.walk)
+        in.walk_components.push_back(static_cast<Component*>(Object::resolve(r)));
       in.walk_structure = in.hook_structure;
     }
-    for (ObjectRef r : in.walk) {
-      auto* c = static_cast<Component*>(Object::resolve(r));
+    for (std::size_t i = 0; i < in.walk.size(); ++i) {
+      // Once a hook changed what is live, the rest of the pass resolves each one again.
+      auto* c = in.walk_structure == in.hook_structure
+                    ? in.walk_components[i]
+                    : static_cast<Component*>(Object::resolve(in.walk[i]));
       if (!c || !c->live_ || c->destroyed_) continue;
       switch (hook) {
         case Hook::FixedUpdate:

@@ -21,17 +21,25 @@
 
 namespace engine {
 
+namespace detail {
+const RegistrySlot* g_registry = nullptr;
+std::uint32_t g_registry_size = 0;
+}  // namespace detail
+
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
+using Slot = detail::RegistrySlot;
 
 // Never destroyed: handles held by static objects may be checked during process exit.
 std::vector<Slot>& slots() {
   static auto* s = new std::vector<Slot>(1);
   return *s;
+}
+
+// Handles read the table through these; they follow it whenever it grows.
+void publish(const std::vector<Slot>& table) {
+  detail::g_registry = table.data();
+  detail::g_registry_size = static_cast<std::uint32_t>(table.size());
 }
 std::vector<std::uint32_t>& free_slots() {
   static auto* f = new std::vector<std::uint32_t>();
@@ -61,6 +69,7 @@ Object::Object() {
   } else {
     index = static_cast<std::uint32_t>(table.size());
     table.push_back({});
+    publish(table);
   }
   table[index].object = this;
   ref_ = {index, table[index].generation};
@@ -73,14 +82,6 @@ Object::~Object() {
   s.object = nullptr;
   if (++s.generation == 0) s.generation = 1;
   free_slots().push_back(ref_.index);
-}
-
-Object* Object::resolve(ObjectRef ref) {
-  if (ref.index == 0) return nullptr;
-  const auto& table = slots();
-  if (ref.index >= table.size()) return nullptr;
-  const Slot& s = table[ref.index];
-  return s.generation == ref.generation ? s.object : nullptr;
 }
 
 // --- Euler helpers --------------------------------------------------------------------------

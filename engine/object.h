@@ -35,6 +35,18 @@ struct ObjectRef {
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 };
 
+class Object;
+
+namespace detail {
+/// The registry's table as handles read it: {object, generation} per slot.
+struct RegistrySlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+extern const RegistrySlot* g_registry;
+extern std::uint32_t g_registry_size;
+}  // namespace detail
+
 /// Base of everything a handle can point at.
 class Object {
  public:
@@ -47,8 +59,12 @@ class Object {
   int instance_id() const { return instance_id_; }
   ObjectRef ref() const { return ref_; }
 
-  /// Resolves a reference; nullptr once the object is gone.
-  static Object* resolve(ObjectRef ref);
+  /// Resolves a reference; nullptr once the object is gone. Inline: every handle read is one.
+  static Object* resolve(ObjectRef ref) {
+    if (ref.index == 0 || ref.index >= detail::g_registry_size) return nullptr;
+    const detail::RegistrySlot& s = detail::g_registry[ref.index];
+    return s.generation == ref.generation ? s.object : nullptr;
+  }
 
  private:
   ObjectRef ref_;
