@@ -264,13 +264,13 @@ void Engine::step_frame(float real_dt) {
       if (!c || !c->live_ || c->destroyed_) continue;
       switch (hook) {
         case Hook::FixedUpdate:
-          c->FixedUpdate();
+          if (!(c->unused_hooks_ & Component::kNoFixedUpdate)) c->FixedUpdate();
           break;
         case Hook::Update:
-          c->Update();
+          if (!(c->unused_hooks_ & Component::kNoUpdate)) c->Update();
           break;
         case Hook::LateUpdate:
-          c->LateUpdate();
+          if (!(c->unused_hooks_ & Component::kNoLateUpdate)) c->LateUpdate();
           break;
       }
     }

@@ -498,7 +498,11 @@ void LifecycleAccess::collect_live(GameObject& root, std::vector<ObjectRef>& out
                                    bool frame_hooks) {
   if (!root.active_in_hierarchy_) return;
   for (auto& c : root.components_)
-    if (c->live_ && (!frame_hooks || (c->started_ && !is_passive(*c)))) out.push_back(c->ref());
+    if (c->live_ &&
+        (!frame_hooks || (c->started_ && !is_passive(*c) &&
+                          c->unused_hooks_ != (Component::kNoFixedUpdate | Component::kNoUpdate |
+                                               Component::kNoLateUpdate))))
+      out.push_back(c->ref());
   for (auto& ch : root.children_) collect_live(*ch, out, frame_hooks);
 }
 
