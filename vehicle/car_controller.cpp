@@ -72,6 +72,8 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   bool nitro_held = false;
   std::array<engine::ObjectRef, 4> wheel_ref{};
   std::array<glm::quat, 4> wheel_base{};  ///< each wheel visual's own local rotation
+  /// Bullet's wheel basis in the chassis frame (right, up, forward from the wheel's axes).
+  std::array<glm::quat, 4> wheel_frame{};
 
   // Bullet's spring and damper forces are already per kilogram; its force cap and our brakes
   // are not.
@@ -114,6 +116,10 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
       // Side grip acts near the centre of mass, so hard cornering does not roll the car over.
       w.m_rollInfluence = 0.05f;
       w.m_frictionSlip = (i < 2 ? kFrontGrip : kRearGrip) * grip();
+      const glm::vec3 up = -to_glm(w.m_wheelDirectionCS);
+      const glm::vec3 axle = to_glm(w.m_wheelAxleCS);
+      wheel_frame[std::size_t(i)] =
+          glm::quat_cast(glm::mat3(-axle, up, glm::normalize(glm::cross(up, axle))));
     }
     vehicle->resetSuspension();
   }
@@ -336,12 +342,16 @@ void CarController::LateUpdate() {
   btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
   if (!body || !impl_->vehicle) return;
   const btRaycastVehicle& v = *impl_->vehicle;
-  const btTransform& chassis = v.getChassisWorldTransform();
-  const btQuaternion cq = chassis.getRotation();
-  const glm::quat chassis_rotation(cq.w(), cq.x(), cq.y(), cq.z());
-  const glm::vec3 chassis_position = to_glm(chassis.getOrigin());
-  // The wheels normally share one parent, which they do not move: its inverse pose is worked out
-  // once for them all (the same numbers set_position and set_rotation would each work out).
+  // The car's own transform is the chassis pose (the step wrote it back), so wheels that hang
+  // straight off an unscaled root car are placed in its frame without any world pose at all.
+  const engine::GameObject& car = game_object();
+  const bool car_frame = !car.parent() && car.transform().local_scale() == glm::vec3(1.f);
+  const glm::vec3 com = impl_->rb ? glm::vec3(impl_->rb->center_of_mass_offset) : glm::vec3(0.f);
+  bool world_known = false;
+  glm::quat chassis_rotation(1.f, 0.f, 0.f, 0.f);
+  glm::vec3 chassis_position(0.f);
+  // Other parents: the wheels normally share one, which they do not move: its inverse pose is
+  // worked out once for them all.
   const engine::GameObject* parent = nullptr;
   glm::mat4 parent_to_local(1.f);
   glm::quat parent_rotation_inverse(1.f, 0.f, 0.f, 0.f);
@@ -350,22 +360,33 @@ void CarController::LateUpdate() {
     if (!w) continue;
     impl_->capture_wheel(i);
     // The wheel's pose in the chassis frame after the last step, as Bullet's wheel transform
-    // builds it (steered about the wheel's up, spun about its axle, down the suspension), so
-    // that the visuals need no world transform of Bullet's per wheel.
+    // builds it (steered about the wheel's up, spun about its axle, down the suspension).
     const btWheelInfo& info = v.getWheelInfo(i);
     const glm::vec3 down = to_glm(info.m_wheelDirectionCS);
     const glm::vec3 axle = to_glm(info.m_wheelAxleCS);
-    const glm::vec3 up = -down;
-    const glm::vec3 fwd = glm::normalize(glm::cross(up, axle));
-    const glm::quat frame = glm::quat_cast(glm::mat3(-axle, up, fwd));
-    const glm::quat in_chassis =
-        glm::angleAxis(info.m_steering, up) * glm::angleAxis(-info.m_rotation, axle) * frame;
-    const glm::vec3 position =
-        chassis_position + chassis_rotation * (to_glm(info.m_chassisConnectionPointCS) +
-                                               down * info.m_raycastInfo.m_suspensionLength);
-    const glm::quat rotation = chassis_rotation * in_chassis * impl_->wheel_base[std::size_t(i)];
+    const glm::quat steered = info.m_steering != 0.f ? glm::angleAxis(info.m_steering, -down)
+                                                     : glm::quat(1.f, 0.f, 0.f, 0.f);
+    const glm::quat in_chassis = steered * glm::angleAxis(-info.m_rotation, axle) *
+                                 impl_->wheel_frame[std::size_t(i)] *
+                                 impl_->wheel_base[std::size_t(i)];
+    const glm::vec3 in_chassis_position =
+        to_glm(info.m_chassisConnectionPointCS) + down * info.m_raycastInfo.m_suspensionLength;
     engine::Transform& wt = w->transform();
     const engine::GameObject* p = w->parent();
+    if (p == &car && car_frame) {
+      wt.set_local_position(com + in_chassis_position);
+      wt.set_local_rotation(in_chassis);
+      continue;
+    }
+    if (!world_known) {
+      world_known = true;
+      const btTransform& chassis = v.getChassisWorldTransform();
+      const btQuaternion cq = chassis.getRotation();
+      chassis_rotation = glm::quat(cq.w(), cq.x(), cq.y(), cq.z());
+      chassis_position = to_glm(chassis.getOrigin());
+    }
+    const glm::vec3 position = chassis_position + chassis_rotation * in_chassis_position;
+    const glm::quat rotation = chassis_rotation * in_chassis;
     if (!p) {
       wt.set_position(position);
       wt.set_rotation(rotation);
