@@ -301,6 +301,8 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   // The subtree's colliders now count under the new parent.
   const std::uint32_t carried = physics_statics_below_;
   if (carried && old_parent) old_parent->add_physics_statics_below(-std::int64_t(carried));
+  const std::uint32_t hooked = hooked_below_;
+  if (hooked && old_parent) old_parent->add_hooked_below(-std::int64_t(hooked));
   LifecycleAccess::touch_structure(*this);
   persistent_ = false;
   scene_ = nullptr;
@@ -308,6 +310,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   if (parent) {
     parent->children_.push_back(std::move(self));
     if (carried) parent->add_physics_statics_below(carried);
+    if (hooked) parent->add_hooked_below(hooked);
   } else if (to_persistent) {
     persistent_ = true;
     engine_->persistent_.push_back(std::move(self));
@@ -349,6 +352,7 @@ void GameObject::attach_component(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = this;
   components_.push_back(std::move(c));
+  if (!LifecycleAccess::is_passive(ref)) add_hooked_below(1);
   if (!dying_ && active_in_hierarchy_) LifecycleAccess::enable_component(ref);
 }
 
@@ -476,6 +480,11 @@ void LifecycleAccess::destroy_now(GameObject& obj) {
   mark_dying(obj);
   teardown_tree(obj);
   if (!self) return;
+  // Its ancestors stop counting what goes with it.
+  if (obj.parent_ && obj.hooked_below_)
+    obj.parent_->add_hooked_below(-std::int64_t(obj.hooked_below_));
+  if (obj.parent_ && obj.physics_statics_below_)
+    obj.parent_->add_physics_statics_below(-std::int64_t(obj.physics_statics_below_));
   std::unique_ptr<GameObject> owned = detach(obj);
   owned.reset();
 }
@@ -496,7 +505,7 @@ bool LifecycleAccess::is_passive(const Component& c) {
 
 void LifecycleAccess::collect_live(GameObject& root, std::vector<ObjectRef>& out,
                                    bool frame_hooks) {
-  if (!root.active_in_hierarchy_) return;
+  if (!root.active_in_hierarchy_ || (frame_hooks && root.hooked_below_ == 0)) return;
   for (auto& c : root.components_)
     if (c->live_ &&
         (!frame_hooks || (c->started_ && !is_passive(*c) &&

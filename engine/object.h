@@ -271,6 +271,13 @@ class GameObject final : public Object {
     for (GameObject* o = this; o; o = o->parent_)
       o->physics_statics_below_ = std::uint32_t(std::int64_t(o->physics_statics_below_) + d);
   }
+  /// Components in this subtree that may have per-frame hooks (not the engine's passive ones):
+  /// the hook snapshot skips subtrees without any (track pieces, coins, props).
+  std::uint32_t hooked_below_ = 0;
+  void add_hooked_below(std::int64_t d) {
+    for (GameObject* o = this; o; o = o->parent_)
+      o->hooked_below_ = std::uint32_t(std::int64_t(o->hooked_below_) + d);
+  }
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  ///< set on roots
   std::vector<std::unique_ptr<GameObject>> children_;
