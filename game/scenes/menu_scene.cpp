@@ -243,7 +243,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   g_menu_built_before = true;
 
   GameObject& canvas = make_canvas(eng, "Canvas");
-  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -100.f}, {900.f, 100.f}, 64.f)
+  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -150.f}, {440.f, 100.f}, 64.f)
       .game_object()
       .set_active(!first_load);
 
@@ -271,19 +271,22 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   GameObject& main_panel = make_group(menu_go, "MainPanel", true);
   make_button(main_panel, "btn_play", "PLAY", command(m, "play"), kCentre, {0.f, -40.f},
               {320.f, 100.f});
-  make_button(main_panel, "btn_setting", "Settings", command(m, "setting"), kBottomLeft,
-              {150.f, 60.f}, {220.f, 64.f});
-  make_button(main_panel, "btn_exit", "Exit", command(m, "exit"), kTopLeft, {110.f, -50.f},
-              {160.f, 64.f});
-  // The bottom row: five buttons evenly spaced across the width.
-  make_button(main_panel, "btn_rateus", "Rate us", command(m, "rateus"), kBottom, {-250.f, 60.f},
-              {220.f, 64.f});
-  make_button(main_panel, "btn_more", "More games", command(m, "more"), kBottom, {0.f, 60.f},
-              {220.f, 64.f});
-  make_button(main_panel, "btn_policy", "Privacy", command(m, "policy"), kBottomRight,
-              {-390.f, 60.f}, {220.f, 64.f});
-  make_button(main_panel, "btn_missions", "Terms", command(m, "missions"), kBottomRight,
-              {-150.f, 60.f}, {220.f, 64.f});
+  // Exit sits under the banner strip's height: on a 4:3 window the strip (728 reference
+  // pixels wide) reaches within a hundred pixels of the side.
+  make_button(main_panel, "btn_exit", "Exit", command(m, "exit"), kTopLeft, {95.f, -100.f},
+              {150.f, 64.f});
+  // The bottom row: five buttons at even shares of the width, narrow enough to keep apart on a
+  // 4:3 window (960 reference pixels) and spread out on wider ones.
+  const std::array<std::array<const char*, 2>, 5> bottom_row = {{{"setting", "Settings"},
+                                                                 {"rateus", "Rate us"},
+                                                                 {"more", "More games"},
+                                                                 {"policy", "Privacy"},
+                                                                 {"missions", "Terms"}}};
+  for (std::size_t i = 0; i < bottom_row.size(); ++i) {
+    const float share = (static_cast<float>(i) + 0.5f) / static_cast<float>(bottom_row.size());
+    make_button(main_panel, std::string("btn_") + bottom_row[i][0], bottom_row[i][1],
+                command(m, bottom_row[i][0]), {share, 0.f}, {0.f, 60.f}, {170.f, 64.f});
+  }
   menu.SoundOn = make_button(main_panel, "SoundOn", "Sound", command(m, "soundon"), kTopRight,
                              {-80.f, -150.f}, {100.f, 100.f})
                      .game_object();
@@ -292,11 +295,11 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                       .game_object();
   menu.SoundOff->set_active(false);
   menu.SoundOnImg = make_image(main_panel, "SoundOnImg", {0.6f, 0.6f, 0.6f, 1.f}, kTopRight,
-                               {-200.f, -150.f}, {60.f, 60.f}, "circle")
+                               {-175.f, -150.f}, {60.f, 60.f}, "circle")
                         .game_object();
   menu.SoundOnImg->set_active(false);
   menu.SoundOffImage = make_image(main_panel, "SoundOffImage", {0.2f, 0.9f, 0.3f, 1.f}, kTopRight,
-                                  {-200.f, -150.f}, {60.f, 60.f}, "circle")
+                                  {-175.f, -150.f}, {60.f, 60.f}, "circle")
                            .game_object();
 
   // MenuPanel::CheckpointLevels.
