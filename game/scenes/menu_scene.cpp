@@ -284,8 +284,12 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                                                                  {"missions", "Terms"}}};
   for (std::size_t i = 0; i < bottom_row.size(); ++i) {
     const float share = (static_cast<float>(i) + 0.5f) / static_cast<float>(bottom_row.size());
-    make_button(main_panel, std::string("btn_") + bottom_row[i][0], bottom_row[i][1],
-                command(m, bottom_row[i][0]), {share, 0.f}, {0.f, 60.f}, {170.f, 64.f});
+    engine::Button& b =
+        make_button(main_panel, std::string("btn_") + bottom_row[i][0], bottom_row[i][1],
+                    command(m, bottom_row[i][0]), {share, 0.f}, {0.f, 60.f}, {170.f, 64.f});
+    // "More games" on one line.
+    if (auto* label = b.game_object().find_child("Label"))
+      if (auto* t = label->get_component<engine::Text>()) t->font_size = 24.f;
   }
   menu.SoundOn = make_button(main_panel, "SoundOn", "Sound", command(m, "soundon"), kTopRight,
                              {-80.f, -150.f}, {100.f, 100.f})
