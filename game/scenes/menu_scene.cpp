@@ -243,7 +243,9 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   g_menu_built_before = true;
 
   GameObject& canvas = make_canvas(eng, "Canvas");
-  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -150.f}, {440.f, 100.f}, 64.f)
+  // The title stays over every panel (the see-through showroom too): between the banner strip
+  // and the showroom's car name, and narrow enough to pass between Exit and the coin row.
+  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -98.f}, {330.f, 56.f}, 64.f)
       .game_object()
       .set_active(!first_load);
 
@@ -664,7 +666,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
       make_text(coin_bar, "totalCoins", "0", kTopRight, {-90.f, -78.f}, {140.f, 40.f}, 32.f);
   // Beside the balance: a video for 100 coins (the balance label reads the store every frame).
   engine::Button& counter_video = make_button(coin_bar, "coinCounterVideo", "+100", nullptr,
-                                              kTopRight, {-255.f, -78.f}, {90.f, 40.f});
+                                              kTopRight, {-250.f, -78.f}, {90.f, 40.f});
   if (auto* image = counter_video.game_object().get_component<engine::Image>())
     image->color = kRewardColor;
   auto& counter = counter_video.game_object().add_component<CoinCounterDisplayerRewardedVideo>();

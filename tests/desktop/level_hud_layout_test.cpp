@@ -228,4 +228,30 @@ TEST_F(MenuLayoutTest, MainPanelKeepsClearOfTheBannerAndItsButtonsApart) {
   }
 }
 
+TEST_F(MenuLayoutTest, TitleKeepsClearOfTheShowroom) {
+  launch();
+  frames(3);
+  ASSERT_TRUE(game::menu_selection(eng(), "agree"));
+  ASSERT_TRUE(game::menu_selection(eng(), "play"));
+  run_for(1.5f);
+  ASSERT_TRUE(shown("Canvas/mainClip"));
+  ASSERT_TRUE(shown("Canvas/MainMenu/ShowroomPanel/progress_1/CarName"));
+  desktop::UiLayout layout;
+  layout.set_use_safe_area(true);
+  const GameObject* showroom = find("Canvas/MainMenu/ShowroomPanel");
+  for (glm::ivec2 screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    layout.build(eng(), screen);
+    const desktop::UiNode* title = layout.node_of(find("Canvas/mainClip"));
+    ASSERT_NE(title, nullptr);
+    int checked = 0;
+    for (const desktop::UiNode& n : layout.nodes()) {
+      if (!under(n.object, showroom) || n.object == showroom || !drawn(*n.object)) continue;
+      ++checked;
+      EXPECT_FALSE(overlap(title->rect, n.rect)) << "the title covers " << n.object->name();
+    }
+    EXPECT_GT(checked, 10);
+  }
+}
+
 }  // namespace
