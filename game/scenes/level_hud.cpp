@@ -376,8 +376,10 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   finish_cam.add_component<engine::Camera>().depth = 1.f;
   finish_cam.set_active(false);
   // The celebration and the result are watched, not driven: the read-outs leave the screen.
+  // The gauges' own object stays active, so they go on reading the run (0 m to go).
   auto& finish_hud = eng.create_object("FinishShowHud").add_component<FinishShowHud>();
-  for (GameObject* o : {&coin_box, &level_time_box, &gauges_box, parts.timer_text})
+  for (GameObject* o : {&coin_box, &level_time_box, &speed_box, &progress_box, &checkpoint_box,
+                        &run_box, parts.timer_text})
     if (o) finish_hud.readouts.emplace_back(o);
   finish_hud.finishCamera = finish_cam;
   finish_hud.completePanel = complete;
