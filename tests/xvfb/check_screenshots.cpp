@@ -119,7 +119,8 @@ int check_gallery(const std::string& dir) {
                                          "challenging_10_mid",
                                          "fire",
                                          "level_fail",
-                                         "timetrial_result"};
+                                         "timetrial_result",
+                                         "banked_turn"};
   for (const char* name : kScreens) {
     Image img;
     const std::string what = std::string(name) + ": ";
