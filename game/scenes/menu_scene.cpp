@@ -119,8 +119,8 @@ GameObject& make_showroom_car(engine::Engine& eng, GameObject* parent, int numbe
 // any showroom light. Each bar's `Fill` is its reading's share of the bar's width.
 void add_stat_bars(GameObject& display, int number) {
   constexpr float kBarWidth = 130.f;
-  GameObject& card = make_image(display, "Stats", kPanelColor, kTopRight, {-250.f, -222.f},
-                                {290.f, 172.f}, "round")
+  GameObject& card = make_image(display, "Stats", kPanelColor, kTopRight, {-170.f, -212.f},
+                                {290.f, 160.f}, "round")
                          .game_object();
   for (std::size_t r = 0; r < kCarReadingLabels.size(); ++r) {
     const std::string name = kCarReadingLabels[r];
@@ -363,7 +363,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   // MenuPanel::Agreement.
   GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
   make_text(agreement, "Text", "By playing you agree to our terms and privacy policy.", kCentre,
-            {0.f, 80.f}, {1000.f, 80.f}, 36.f);
+            {0.f, 80.f}, {880.f, 100.f}, 36.f);
   make_button(agreement, "btn_policy", "Privacy policy", command(m, "policy"), kCentre,
               {-170.f, -60.f}, {300.f, 64.f});
   make_button(agreement, "btn_agree", "Agree", command(m, "agree"), kCentre, {170.f, -60.f},
@@ -379,12 +379,13 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                    .game_object();
   menu.selectButton = make_button(showroom_panel, "btn_select", "Select", command(m, "select"),
                                   kBottomRight, {-170.f, 60.f}, {260.f, 80.f});
+  // The left column starts below the banner strip's height, as Exit on the main panel does.
   make_button(showroom_panel, "btn_backfromcar", "Back", command(m, "backfromcar"), kTopLeft,
-              {110.f, -50.f}, {160.f, 64.f});
-  make_button(showroom_panel, "btn_touch", "Buttons", command(m, "touch"), kTopLeft,
-              {110.f, -130.f}, {160.f, 64.f});
-  make_button(showroom_panel, "btn_steer", "Wheel", command(m, "steer"), kTopLeft, {110.f, -210.f},
-              {160.f, 64.f});
+              {95.f, -100.f}, {150.f, 64.f});
+  make_button(showroom_panel, "btn_touch", "Buttons", command(m, "touch"), kTopLeft, {95.f, -180.f},
+              {150.f, 64.f});
+  make_button(showroom_panel, "btn_steer", "Wheel", command(m, "steer"), kTopLeft, {95.f, -260.f},
+              {150.f, 64.f});
   menu.CoinsCars =
       make_text(showroom_panel, "CoinsCars", "", kBottom, {0.f, 150.f}, {300.f, 60.f}, 40.f);
   make_button(showroom_panel, "btn_coinsMsgShow", "?", operation(m, &MainMenu::coinsMsgShow),
@@ -395,7 +396,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int i = 0; i < 8; ++i) {
     GameObject& p = make_group(showroom_panel, "progress_" + std::to_string(i + 1), i == 0);
     *progresses[i] = p;
-    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -160.f}, {400.f, 60.f},
+    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -160.f}, {240.f, 60.f},
               40.f);
     add_stat_bars(p, i + 1);
   }
@@ -414,7 +415,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   auto day_unlock = [&](GameObject& display, const char* name, const char* car_id,
                         Handle<GameObject>& purchase) -> Handle<GameObject> {
     engine::Button& b = make_button(display, name, "Video: try for a day", nullptr, kBottom,
-                                    {-330.f, 150.f}, {300.f, 64.f});
+                                    {-300.f, 150.f}, {280.f, 64.f});
     if (auto* image = b.game_object().get_component<engine::Image>()) image->color = kRewardColor;
     auto& unlock = display.add_component<UnlockCarForADay>();
     unlock.carID = car_id;
@@ -464,12 +465,12 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int d = 0; d < DailyRewardCalendar::kDays; ++d) {
     engine::Image& cell =
         make_image(daily, "Day" + std::to_string(d + 1), kPanelColor, kCentre,
-                   {-450.f + 150.f * static_cast<float>(d), 60.f}, {130.f, 170.f}, "round");
+                   {-384.f + 128.f * static_cast<float>(d), 60.f}, {120.f, 170.f}, "round");
     GameObject& c = cell.game_object();
     make_text(c, "Label", "Day " + std::to_string(d + 1), kTop, {0.f, -25.f}, {120.f, 40.f}, 26.f);
     make_image(c, "Coin", {1.f, 0.8f, 0.1f, 1.f}, kCentre, {0.f, 5.f}, {44.f, 44.f}, "coin");
     make_text(c, "Amount", "0", kBottom, {0.f, 30.f}, {120.f, 44.f}, 34.f).bold = true;
-    make_text(c, "Today", "TODAY", kBottom, {0.f, -22.f}, {130.f, 34.f}, 24.f)
+    make_text(c, "Today", "TODAY", kBottom, {0.f, -22.f}, {120.f, 34.f}, 24.f)
         .game_object()
         .set_active(false);
     calendar.days[static_cast<std::size_t>(d)] = c;
@@ -507,10 +508,11 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
         {10, &Ads2::OpenPromoGame10}, {11, &Ads2::OpenPromoGame11}, {13, &Ads2::OpenPromoGame13},
         {14, &Ads2::OpenPromoGame14}, {15, &Ads2::OpenPromoGame15}, {16, &Ads2::OpenPromoGame16}};
     auto place = [&](int slot, int n, std::function<void()> f) {
-      const float x = -480.f + 240.f * static_cast<float>(slot % 5);
+      // Five columns that fit a 4:3 window (960 reference pixels).
+      const float x = -368.f + 184.f * static_cast<float>(slot % 5);
       const float y = 150.f - 100.f * static_cast<float>(slot / 5);
       make_button(more_games, "btn_OpenPromoGame" + std::to_string(n), "Game " + std::to_string(n),
-                  std::move(f), kCentre, {x, y}, {220.f, 80.f});
+                  std::move(f), kCentre, {x, y}, {172.f, 80.f});
     };
     for (int i = 0; i < 9; ++i) place(i, i + 1, call(icons, icon_ops[i]));
     for (int i = 0; i < 6; ++i) place(9 + i, ads2_ops[i].first, call(ads2, ads2_ops[i].second));
@@ -537,14 +539,14 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     engine::Button& b =
         make_button(modes, std::string("btn_") + mode_buttons[i].first, mode_buttons[i].second,
                     command(m, mode_buttons[i].first), kCentre,
-                    {-480.f + 240.f * static_cast<float>(i), 0.f}, {220.f, 160.f});
-    // Long names in one line that fits the button.
+                    {-368.f + 184.f * static_cast<float>(i), 0.f}, {172.f, 160.f});
+    // Long names in one line that fits the button; the row fits a 4:3 window.
     if (auto* label = b.game_object().find_child("Label"))
-      if (auto* t = label->get_component<engine::Text>()) t->font_size = 30.f;
+      if (auto* t = label->get_component<engine::Text>()) t->font_size = 26.f;
     if (i == 0) continue;  // checkpoint is never locked
     // The other modes sit under a lock overlay that opens whenever this panel is shown.
     GameObject& lock = make_panel(b.game_object(), "Lock", true, {0.f, 0.f, 0.f, 0.65f});
-    make_text(lock, "Text", "Locked", kCentre, {0.f, 0.f}, {200.f, 50.f}, 30.f);
+    make_text(lock, "Text", "Locked", kCentre, {0.f, 0.f}, {160.f, 50.f}, 30.f);
     auto& overlay = lock.add_component<engine::CanvasGroup>();
     b.set_enabled(false);
     auto& opener = b.game_object().add_component<UnlockGameModeForADay>();

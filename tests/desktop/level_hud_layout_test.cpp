@@ -254,4 +254,53 @@ TEST_F(MenuLayoutTest, TitleKeepsClearOfTheShowroom) {
   }
 }
 
+// Every menu panel as a player opens it: its widgets keep inside the screen's safe area, its
+// buttons clear of the banner strip and of each other. The showroom is open on car 1.
+TEST_F(MenuLayoutTest, EveryPanelKeepsOnScreenAndItsButtonsApart) {
+  launch();
+  frames(3);
+  ASSERT_TRUE(game::menu_selection(eng(), "agree"));
+  frames(2);
+  desktop::UiLayout layout;
+  layout.set_use_safe_area(true);
+  const GameObject* menu = find("Canvas/MainMenu");
+  ASSERT_NE(menu, nullptr);
+  auto button_of = [](const GameObject* o) -> const GameObject* {
+    for (; o; o = o->parent())
+      if (o->get_component<engine::Button>()) return o;
+    return nullptr;
+  };
+  for (std::size_t p = 0; p < menu->child_count(); ++p) {
+    GameObject* panel = menu->child(p);
+    SCOPED_TRACE(panel->name());
+    for (std::size_t q = 0; q < menu->child_count(); ++q) menu->child(q)->set_active(q == p);
+    frames(1);
+    for (glm::ivec2 screen : kScreens) {
+      SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+      layout.build(eng(), screen);
+      const glm::vec4 banner = desktop::AdOverlay::banner_strip(screen, true);
+      const glm::vec4 safe = desktop::UiLayout::safe_area(screen);
+      std::vector<const desktop::UiNode*> buttons;
+      for (const desktop::UiNode& n : layout.nodes()) {
+        if (n.object == panel || !under(n.object, panel) || !drawn(*n.object)) continue;
+        EXPECT_GE(n.rect.x, safe.x - 0.5f) << n.object->name() << " off the left";
+        EXPECT_LE(n.rect.x + n.rect.z, safe.x + safe.z + 0.5f)
+            << n.object->name() << " off the right";
+        EXPECT_GE(n.rect.y, -0.5f) << n.object->name() << " off the bottom";
+        const GameObject* b = button_of(n.object);
+        if (!b || b == panel) continue;
+        EXPECT_FALSE(overlap(n.rect, banner)) << b->name() << " under the banner";
+        if (b == n.object) buttons.push_back(&n);
+      }
+      for (const desktop::UiNode* a : buttons) {
+        for (const desktop::UiNode* c : buttons) {
+          if (a == c || under(a->object, c->object) || under(c->object, a->object)) continue;
+          EXPECT_FALSE(overlap(a->rect, c->rect))
+              << a->object->name() << " covers " << c->object->name();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
