@@ -58,6 +58,10 @@ using engine::GameObject;
 using engine::Handle;
 using namespace kit;
 
+// Panels with a title of their own cover the menu almost fully: the game's title, which stays
+// over every panel, would otherwise show through behind theirs.
+constexpr glm::vec4 kTitledPanelColor{0.05f, 0.07f, 0.12f, 0.97f};
+
 bool g_menu_built_before = false;
 engine::ResetOnRelaunch reset_menu_built_before{"menu built before", g_menu_built_before};
 
@@ -205,7 +209,7 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
 // A panel that only holds a title and a close button (content of later menus).
 GameObject& make_simple_panel(GameObject& parent, const std::string& name,
                               const std::string& title) {
-  GameObject& p = make_panel(parent, name, false);
+  GameObject& p = make_panel(parent, name, false, kTitledPanelColor);
   make_text(p, "Title", title, kTop, {0.f, -80.f}, {800.f, 80.f}, 48.f);
   make_button(p, "btn_close", "Close", hide(p), kBottom, {0.f, 80.f});
   return p;
@@ -309,7 +313,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                            .game_object();
 
   // MenuPanel::CheckpointLevels.
-  GameObject& checkpoint_levels = make_panel(menu_go, "CheckpointLevels", false);
+  GameObject& checkpoint_levels = make_panel(menu_go, "CheckpointLevels", false, kTitledPanelColor);
   build_level_list(checkpoint_levels, m, 20, "backfromlevel");
 
   // MenuPanel::Exit: the exit confirmation.
@@ -319,7 +323,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_button(exit_panel, "btn_no", "No", command(m, "no"), kCentre, {150.f, -60.f});
 
   // MenuPanel::Settings.
-  GameObject& settings_panel = make_panel(menu_go, "SettingsPanel", false);
+  GameObject& settings_panel = make_panel(menu_go, "SettingsPanel", false, kTitledPanelColor);
   make_text(settings_panel, "Title", "Settings", kTop, {0.f, -80.f}, {600.f, 80.f}, 48.f);
   make_button(settings_panel, "btn_tilt", "Tilt", command(m, "tilt"), kCentre, {0.f, 40.f});
   make_button(settings_panel, "btn_cont", "Done", command(m, "cont"), kCentre, {0.f, -60.f});
@@ -522,11 +526,12 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_simple_panel(menu_go, "CreditsPanel", "Credits");
 
   // MenuPanel::ChallengingLevels.
-  GameObject& challenging_levels = make_panel(menu_go, "ChallengingLevels", false);
+  GameObject& challenging_levels =
+      make_panel(menu_go, "ChallengingLevels", false, kTitledPanelColor);
   build_level_list(challenging_levels, m, 10, "backfromlevel2");
 
   // MenuPanel::ModeSelection.
-  GameObject& modes = make_panel(menu_go, "ModeSelection", false);
+  GameObject& modes = make_panel(menu_go, "ModeSelection", false, kTitledPanelColor);
   make_text(modes, "Title", "Choose a mode", kTop, {0.f, -95.f}, {700.f, 80.f}, 48.f);
   const std::array<std::pair<const char*, const char*>, 5> mode_buttons = {{
       {"checkpoint", "Checkpoint"},
@@ -565,7 +570,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     lock.levels2.push_back(challenging_levels.find_child("btn_level" + std::to_string(n)));
 
   // The timed reward: a check-in every four hours (it pays no coins).
-  GameObject& timed = make_panel(canvas, "TimedRewardPanel", false);
+  GameObject& timed = make_panel(canvas, "TimedRewardPanel", false, kTitledPanelColor);
   make_text(timed, "Title", "Check in", kTop, {0.f, -80.f}, {800.f, 80.f}, 48.f);
   make_text(timed, "Text", "Come back every four hours and check in.", kCentre, {0.f, 110.f},
             {900.f, 60.f}, 34.f);
