@@ -25,9 +25,9 @@ if(STUNTCAR_DESKTOP)
   # statistics; PNGs in build/xvfb-fire/, xvfb-skid/, xvfb-finish/ and xvfb-showroom/. Only the
   # frames before a screenshot are drawn: a few seconds each.
   foreach(scene fire:effects_fire skid:effects_skid finish:effects_finish showroom:showroom_cars)
-    string(REPLACE ":" ";" parts ${scene})
-    list(GET parts 0 check)
-    list(GET parts 1 script)
+    string(REPLACE ":" ";" fields ${scene})
+    list(GET fields 0 check)
+    list(GET fields 1 script)
     add_test(NAME desktop.xvfb_${check}
              COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
                      $<TARGET_FILE:check_screenshots> ${PROJECT_SOURCE_DIR}/tests/xvfb/${script}.scn
