@@ -124,6 +124,7 @@ class ChaseCamera final : public engine::Behaviour {
  private:
   engine::Handle<CarController> followed_;  ///< the target the camera was last placed behind
   glm::vec3 heading_{0.f, 0.f, 1.f};        ///< smoothed flat direction the car faces
+  float smoothed_dt_ = -1.f, smoothed_rate_ = 0.f, smoothed_k_ = 0.f;  ///< k for that dt and rate
 };
 
 }  // namespace vehicle
