@@ -1,8 +1,9 @@
 // Cost of one level frame while the autopilot drives checkpoint levels 12 and 1 through the whole
 // game (headless, rendering off) against the physics inside the same frames: Bullet's
-// stepSimulation and the vehicle update (wheel rays, suspension, tyres), timed by the physics
-// world around those calls. Heap allocations per steady driving frame are counted by the bench
-// executable's replacement operator new; a steady frame that allocates fails the benchmark.
+// stepSimulation and the vehicle update (drive forces, wheel rays, suspension, tyres, anti-roll
+// and the other helper forces of the car's step), timed around those calls. Heap allocations per
+// steady driving frame are counted by the bench executable's replacement operator new; a steady
+// frame that allocates fails the benchmark.
 //
 //   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|IdleCoins'
 //

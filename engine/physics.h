@@ -213,7 +213,8 @@ class PhysicsWorld {
   void remove_step_listener(StepListener* l);
 
   /// Where the time of one step went, in microseconds: Bullet's stepSimulation alone and the
-  /// vehicle updates (wheel rays, suspension, tyre forces) the step listeners report. Always
+  /// vehicle updates (drive and brake forces, wheel rays, suspension, tyres and the car's
+  /// helper forces) the step listeners report. Always
   /// measured: benchmarks compare the whole frame with the physics inside it.
   struct StepTiming {
     double bullet_us = 0.0;

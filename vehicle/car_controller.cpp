@@ -148,6 +148,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     if (body->getActivationState() != DISABLE_DEACTIVATION)
       body->forceActivationState(DISABLE_DEACTIVATION);
 
+    // The vehicle update proper, timed for the benchmarks: drive and brake forces, the wheel
+    // rays, suspension and tyres, and the helpers on top (anti-roll, yaw assist, drag, air).
+    const auto vehicle_start = std::chrono::steady_clock::now();
     const btMatrix3x3& basis = body->getWorldTransform().getBasis();
     const glm::vec3 fwd = to_glm(basis.getColumn(2));
     const glm::vec3 up = to_glm(basis.getColumn(1));
@@ -215,11 +218,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
     vehicle->setSteeringValue(angle, 0);
     vehicle->setSteeringValue(angle, 1);
-    const auto vehicle_start = std::chrono::steady_clock::now();
     raycaster->prepare(*vehicle);
     vehicle->updateVehicle(dt);
     raycaster->release();
-    world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
 
     // Anti-roll bars: a compressed side lifts itself and presses the other down.
     const btVector3 com = body->getCenterOfMassPosition();
@@ -275,6 +276,7 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     // Every step starts with the wheels' contact flags cleared, however many steps a frame runs
     // (the grounded count above reads them before the rays): a run depends on its inputs only.
     for (int i = 0; i < 4; ++i) vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact = false;
+    world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
   }
 
   void capture_wheel(int i) {
