@@ -47,6 +47,7 @@ constexpr float kPostHeight = 5.5f;  ///< gate posts above the road
 constexpr float kSignBottom = 2.3f;
 constexpr float kSignTop = 4.1f;
 constexpr float kSignPost = 0.3f;
+constexpr float kSignBoardWidth = 5.f;
 constexpr float kSignLead = 12.f;
 constexpr float kSignMargin = 2.f;  ///< kept clear of the end of the item's piece
 
@@ -248,8 +249,12 @@ engine::GameObject& arrows(engine::Engine& eng, engine::GameObject& parent, cons
                         {static_cast<float>(side) * x, kSignTop * 0.5f, 0.f},
                         {kSignPost, kSignTop, kSignPost}, m.post, BoxKind::Visual);
   const float board_y = (kSignBottom + kSignTop) * 0.5f;
+  // The board hangs from a beam between the posts: narrower than the road, so a car driving
+  // under it still sees past its ends.
+  game::kit::make_box(eng, &a, "Beam", {0.f, kSignTop - kSignPost * 0.5f, 0.f},
+                      {width + kSignPost * 2.f, kSignPost, kSignPost}, m.post, BoxKind::Visual);
   game::kit::make_box(eng, &a, "Board", {0.f, board_y, 0.f},
-                      {width + kSignPost * 2.f, kSignTop - kSignBottom, 0.2f}, m.sign,
+                      {std::min(width, kSignBoardWidth), kSignTop - kSignBottom, 0.2f}, m.sign,
                       BoxKind::Visual);
   auto& mover = a.add_component<MovingArrows>();
   mover.speed = 0.35f;

@@ -1,6 +1,6 @@
 // What a driver sees standing on a level's road: the direction signs stand on the road's edges
 // with their board over it (never a bar hanging in the air), and their chevrons are on the
-// board's face towards the oncoming car.
+// board's face towards the oncoming car; the mirror pad lies on the road inside a low frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/render.h"
+#include "game/fx/Sheesha.h"
+#include "game/fx/fx_setup.h"
 #include "game/game.h"
 #include "game/track/track_builder.h"
 #include "game/track/track_data.h"
@@ -101,6 +103,63 @@ TEST(LevelSigns, EveryArrowSignStandsOnTheRoadWithItsChevronsFacingTheCar) {
         EXPECT_GT(chevron->child(0)->transform().right().y * (a.x < 0.f ? 1.f : -1.f), 0.2f) << c;
       }
     }
+  }
+}
+
+TEST(LevelMirrorPad, TheGlassLiesOnTheRoadInsideALowFrameOnEverySide) {
+  engine::MemorySaveStore prefs;
+  engine::Engine eng;
+  eng.set_prefs(&prefs);
+  const level_track::Track track = level_track::load_track(game::content_dir(), "checkpoint_01");
+  eng.register_scene(1, [&track](engine::Scene& s) {
+    engine::GameObject& root = s.engine().create_object("Level");
+    level_track::build(root, track);
+    fx::dress_level(root, true);
+  });
+  eng.load_scene_now(1);
+  std::vector<engine::GameObject*> roots;
+  eng.roots(roots);
+  engine::GameObject* pad = roots.at(0)->find_child("MirrorPad");
+  engine::GameObject* frame = roots.at(0)->find_child("MirrorFrame");
+  ASSERT_TRUE(pad && frame);
+  EXPECT_NE(pad->get_component<Sheesha>(), nullptr);
+  const engine::Transform& glass = pad->transform();
+  engine::RaycastHit hit;
+  ASSERT_TRUE(eng.physics().raycast(glass.position() + glm::vec3(0.f, 1.f, 0.f), {0.f, -1.f, 0.f},
+                                    2.f, hit));
+  const float road = hit.point.y;
+  EXPECT_GT(glass.position().y, road);
+  EXPECT_LT(glass.position().y, road + 0.05f);
+  // Each bar, in the glass's frame: outside its edge on one side, its top above the glass and
+  // low enough for a car to roll over, its foot not above the road.
+  const glm::vec2 half{glass.local_scale().x * 0.5f, glass.local_scale().z * 0.5f};
+  struct Side {
+    const char* name;
+    glm::vec2 outward;
+  };
+  const Side sides[] = {
+      {"Left", {-1.f, 0.f}}, {"Right", {1.f, 0.f}}, {"Near", {0.f, -1.f}}, {"Far", {0.f, 1.f}}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.name);
+    engine::GameObject* bar = frame->find_child(side.name);
+    ASSERT_NE(bar, nullptr);
+    const engine::Transform& t = bar->transform();
+    const glm::vec3 c = glm::inverse(glass.rotation()) * (t.position() - glass.position());
+    const glm::vec3 size = t.local_scale();
+    const float inner = glm::dot(glm::vec2(c.x, c.z), side.outward) -
+                        0.5f * (side.outward.x != 0.f ? size.x : size.z);
+    const float edge = glm::dot(half, glm::abs(side.outward));
+    EXPECT_NEAR(inner, edge, 0.01f);
+    // It runs the glass's whole length on that side.
+    const float along = side.outward.x != 0.f ? size.z : size.x;
+    EXPECT_GE(along,
+              2.f * glm::dot(half, glm::vec2(std::abs(side.outward.y), std::abs(side.outward.x))) -
+                  0.01f);
+    const float top = t.position().y + size.y * 0.5f;
+    const float foot = t.position().y - size.y * 0.5f;
+    EXPECT_GT(top, glass.position().y + 0.02f);
+    EXPECT_LT(top, road + 0.12f);
+    EXPECT_LE(foot, road);
   }
 }
 
