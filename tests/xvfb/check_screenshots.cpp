@@ -4,7 +4,7 @@
 // interstitial covers the game with its close button, and the complete panel changed the
 // middle of the screen compared with the drive. With --gallery it checks the gallery instead:
 // every screen there, none blank. The effect scenarios have a mode each: --fire (flames ahead,
-// an explosion that leaves the car in view), --skid (the drive seen through the hard stop),
+// an explosion that leaves the car in view), --skid (tyre marks behind the car at a hard stop),
 // --finish (the finish show's picture without the driving read-outs), --showroom (each car
 // browsed to changes the picture) and --mirror (the mirror pad, and the car reflected in it). Their
 // looks change with the game, so only the spread of their pixels is asked for, never a colour
@@ -215,12 +215,24 @@ int check_fire(const std::string& dir) {
   return report("fire");
 }
 
-// The hard stop on level 1: still the driving view, the road in the bottom half.
+// The hard stop on level 1: still the driving view, the road in the bottom half, and black
+// tyre marks on the road just behind the car (the asphalt there is mid grey, the car's shadow
+// half dark: only the marks are near black). drive.png, the same road a moment before the stop,
+// has none there.
 int check_skid(const std::string& dir) {
   std::vector<Image> img;
-  if (!load_pictures(dir, {"skid"}, img)) return report("skid");
-  const double road = share(img[0], 0, img[0].h / 2, img[0].w, img[0].h, track);
+  if (!load_pictures(dir, {"drive", "skid"}, img)) return report("skid");
+  const Image& drive = img[0];
+  const Image& skid = img[1];
+  const double road = share(skid, 0, skid.h / 2, skid.w, skid.h, track);
   check(road > 0.05, "skid: track colours in the bottom half", road);
+  auto black = [](const unsigned char* p) { return luminance(p) < 25; };
+  const int x0 = skid.w * 38 / 100, x1 = skid.w * 62 / 100;
+  const int y0 = skid.h * 76 / 100, y1 = skid.h * 84 / 100;
+  const double before = share(drive, x0, y0, x1, y1, black);
+  const double marks = share(skid, x0, y0, x1, y1, black);
+  check(before < 0.03, "drive: no black marks behind the car", before);
+  check(marks > 0.1, "skid: black tyre marks behind the car", marks);
   return report("skid");
 }
 
