@@ -42,12 +42,13 @@ constexpr float kPillarStep = 18.f;      ///< metres of road between pillars
 constexpr int kMostPillars = 400;
 constexpr float kWallSlope = 50.f;   ///< pipe walls, degrees from the floor
 constexpr float kPostHeight = 5.5f;  ///< gate posts above the road
-// Arrow signs: a board low enough to sit under the HUD's top row from the chase camera, high
-// enough for a car to pass under; stood up to kSignLead metres ahead of the item on its piece.
-constexpr float kSignBottom = 2.3f;
-constexpr float kSignTop = 4.1f;
-constexpr float kSignPost = 0.3f;
-constexpr float kSignBoardWidth = 5.f;
+// Arrow signs: boards beside the road at about a driver's eye height, stood up to kSignLead
+// metres ahead of the item on its piece.
+constexpr float kSignBottom = 1.4f;
+constexpr float kSignTop = 3.2f;
+constexpr float kSignPost = 0.25f;
+constexpr float kSignBoardWidth = 2.4f;
+constexpr float kSignGap = 0.4f;  ///< between the road's edge and a board
 constexpr float kSignLead = 12.f;
 constexpr float kSignMargin = 2.f;  ///< kept clear of the end of the item's piece
 
@@ -234,48 +235,49 @@ void gate_frame(engine::Engine& eng, engine::GameObject& g, float width, float p
                       {width + post * 2.f, 1.2f, 0.3f}, std::move(banner), BoxKind::Visual);
 }
 
-// A direction sign over the road: a dark board on two posts standing on the road's edges, with
-// three chevrons pointing ahead stacked on its face, lit one after another from the bottom up.
-// The object stands on the road surface; `width` is the road's there.
+// Direction signs: a board on a post beside each edge of the road (clear of the chase camera,
+// which rides over the road behind the car), each with three chevrons pointing ahead stacked
+// on the face towards the driver, lit one after another from the bottom up. The object stands
+// on the road's centre line; `width` is the road's there.
 engine::GameObject& arrows(engine::Engine& eng, engine::GameObject& parent, const char* name,
                            glm::vec3 surface, float yaw, float width, const Materials& m) {
   using game::kit::BoxKind;
   engine::GameObject& a = eng.create_object(name, &parent);
   a.transform().set_local_position(surface);
   a.transform().set_local_rotation(yaw_pitch(yaw, 0.f));
-  const float x = width * 0.5f + kSignPost * 0.5f;
-  for (int side = -1; side <= 1; side += 2)
-    game::kit::make_box(eng, &a, side < 0 ? "PostL" : "PostR",
-                        {static_cast<float>(side) * x, kSignTop * 0.5f, 0.f},
-                        {kSignPost, kSignTop, kSignPost}, m.post, BoxKind::Visual);
   const float board_y = (kSignBottom + kSignTop) * 0.5f;
-  // The board hangs from a beam between the posts: narrower than the road, so a car driving
-  // under it still sees past its ends.
-  game::kit::make_box(eng, &a, "Beam", {0.f, kSignTop - kSignPost * 0.5f, 0.f},
-                      {width + kSignPost * 2.f, kSignPost, kSignPost}, m.post, BoxKind::Visual);
-  game::kit::make_box(eng, &a, "Board", {0.f, board_y, 0.f},
-                      {std::min(width, kSignBoardWidth), kSignTop - kSignBottom, 0.2f}, m.sign,
-                      BoxKind::Visual);
+  const float board_x = width * 0.5f + kSignGap + kSignBoardWidth * 0.5f;
+  for (int side = -1; side <= 1; side += 2) {
+    const float x = static_cast<float>(side) * board_x;
+    // The post stands behind its board, from the road's height up to the board's top.
+    game::kit::make_box(eng, &a, side < 0 ? "PostL" : "PostR", {x, kSignTop * 0.5f, kSignPost},
+                        {kSignPost, kSignTop, kSignPost}, m.post, BoxKind::Visual);
+    game::kit::make_box(eng, &a, side < 0 ? "BoardL" : "BoardR", {x, board_y, 0.f},
+                        {kSignBoardWidth, kSignTop - kSignBottom, 0.15f}, m.sign, BoxKind::Visual);
+  }
   auto& mover = a.add_component<MovingArrows>();
   mover.speed = 0.35f;
   const char* names[3] = {"one", "two", "three"};
   engine::Handle<engine::GameObject>* slots[3] = {&mover.one, &mover.two, &mover.three};
-  // A chevron is two arms meeting at the top, on the face the driver sees (the board's -z).
+  // A chevron is two arms meeting at the top, on the face the driver sees (the boards' -z);
+  // each of the three steps lights the same chevron on both boards.
   constexpr float kArm = 1.f, kArmSlope = 28.f, kStep = 0.45f;
   const float half_span = kArm * 0.5f * std::cos(glm::radians(kArmSlope));
   const float half_rise = kArm * 0.5f * std::sin(glm::radians(kArmSlope));
   for (int i = 0; i < 3; ++i) {
     engine::GameObject& chevron = eng.create_object(names[i], &a);
     chevron.transform().set_local_position(
-        {0.f, board_y + 0.2f + kStep * (static_cast<float>(i) - 1.f), -0.12f});
-    for (int side = -1; side <= 1; side += 2) {
-      engine::GameObject& arm =
-          game::kit::make_box(eng, &chevron, side < 0 ? "ArmL" : "ArmR",
-                              {static_cast<float>(side) * half_span, -half_rise, 0.f},
-                              {kArm, 0.22f, 0.04f}, m.arrow, BoxKind::Visual);
-      arm.transform().set_local_rotation(
-          engine::quat_from_euler_deg({0.f, 0.f, static_cast<float>(side) * -kArmSlope}));
-    }
+        {0.f, board_y + 0.2f + kStep * (static_cast<float>(i) - 1.f), -0.1f});
+    for (int board = -1; board <= 1; board += 2)
+      for (int arm = -1; arm <= 1; arm += 2) {
+        engine::GameObject& bar = game::kit::make_box(
+            eng, &chevron, arm < 0 ? "ArmL" : "ArmR",
+            {static_cast<float>(board) * board_x + static_cast<float>(arm) * half_span, -half_rise,
+             0.f},
+            {kArm, 0.22f, 0.04f}, m.arrow, BoxKind::Visual);
+        bar.transform().set_local_rotation(
+            engine::quat_from_euler_deg({0.f, 0.f, static_cast<float>(arm) * -kArmSlope}));
+      }
     *slots[i] = &chevron;
   }
   return a;

@@ -1,6 +1,7 @@
-// What a driver sees standing on a level's road: the direction signs stand on the road's edges
-// with their board over it (never a bar hanging in the air), and their chevrons are on the
-// board's face towards the oncoming car; the mirror pad lies on the road inside a low frame.
+// What a driver sees standing on a level's road: the direction signs stand on posts beside the
+// road (never a bar hanging in the air, nor a board in the chase camera's way), their chevrons
+// on the boards' faces towards the oncoming car; the mirror pad lies on the road inside a low
+// frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +38,7 @@ glm::vec3 local(const engine::GameObject& o, glm::vec3 p) {
   return glm::inverse(t.rotation()) * (p - t.position());
 }
 
-TEST(LevelSigns, EveryArrowSignStandsOnTheRoadWithItsChevronsFacingTheCar) {
+TEST(LevelSigns, EveryArrowSignStandsBesideTheRoadWithItsChevronsFacingTheCar) {
   for (const std::string& file : level_track::all_level_files()) {
     SCOPED_TRACE(file);
     engine::MemorySaveStore prefs;
@@ -56,51 +57,69 @@ TEST(LevelSigns, EveryArrowSignStandsOnTheRoadWithItsChevronsFacingTheCar) {
       engine::GameObject* sign = root->find_child(name);
       ASSERT_NE(sign, nullptr);
       sign->set_active(true);
-      engine::GameObject* board = sign->find_child("Board");
-      engine::GameObject* posts[2] = {sign->find_child("PostL"), sign->find_child("PostR")};
-      ASSERT_TRUE(board && posts[0] && posts[1]);
-      float board_lo = 0.f, board_hi = 0.f;
-      y_extent(*board, board_lo, board_hi);
-      // Straight down from the board's middle: the road, with room for a car between.
+      // The sign's origin is on the road's centre line.
       engine::RaycastHit hit;
-      const glm::vec3 under =
-          board->transform().position() - glm::vec3(0.f, board_hi - board_lo, 0.f) * 0.5f;
-      ASSERT_TRUE(eng.physics().raycast(under, {0.f, -1.f, 0.f}, 6.f, hit));
+      ASSERT_TRUE(eng.physics().raycast(sign->transform().position() + glm::vec3(0.f, 1.f, 0.f),
+                                        {0.f, -1.f, 0.f}, 2.f, hit));
       const float road = hit.point.y;
-      EXPECT_GT(board_lo - road, 2.f);
-      EXPECT_LT(board_hi - road, 5.f);
-      // Each post reaches from the road's height up to the board, beside the road.
-      for (engine::GameObject* post : posts) {
-        float lo = 0.f, hi = 0.f;
+      std::vector<engine::GameObject*> boards;
+      for (const char* side : {"L", "R"}) {
+        engine::GameObject* board = sign->find_child(std::string("Board") + side);
+        engine::GameObject* post = sign->find_child(std::string("Post") + side);
+        ASSERT_TRUE(board && post) << side;
+        boards.push_back(board);
+        float board_lo = 0.f, board_hi = 0.f, lo = 0.f, hi = 0.f;
+        y_extent(*board, board_lo, board_hi);
         y_extent(*post, lo, hi);
-        EXPECT_NEAR(lo, road, 0.1f) << post->name();
-        EXPECT_GE(hi, board_hi - 0.01f) << post->name();
+        // The post stands on the road's height and holds the board up, at a driver's eye.
+        EXPECT_NEAR(lo, road, 0.1f) << side;
+        EXPECT_GE(hi, board_hi - 0.01f) << side;
+        EXPECT_GT(board_lo - road, 1.f) << side;
+        EXPECT_LT(board_hi - road, 4.f) << side;
+        // Beside the road, not over it (where the chase camera rides): nothing of the road
+        // just under the board's inner end.
+        const engine::Transform& t = board->transform();
+        const float inner = std::abs(local(*sign, t.position()).x) - t.local_scale().x * 0.5f;
+        const glm::vec3 inner_foot =
+            sign->transform().position() +
+            sign->transform().rotation() *
+                glm::vec3(local(*sign, t.position()).x > 0.f ? inner : -inner, board_lo - road,
+                          0.f);
+        EXPECT_FALSE(
+            eng.physics().raycast(inner_foot, {0.f, -1.f, 0.f}, board_lo - road + 0.5f, hit))
+            << side;
       }
-      // Three chevrons, each within the board and just in front of its face towards the car.
-      const glm::vec3 half = board->transform().local_scale() * 0.5f;
+      // Three chevrons, each arm on one of the boards, just in front of its face towards the
+      // car; each lights a chevron on both boards.
       for (const char* c : {"one", "two", "three"}) {
         engine::GameObject* chevron = sign->find_child(c);
         ASSERT_NE(chevron, nullptr) << c;
-        ASSERT_EQ(chevron->child_count(), 2u) << c;
-        for (std::size_t i = 0; i < 2; ++i) {
-          // The arm's eight corners (its parents are not scaled).
+        ASSERT_EQ(chevron->child_count(), 4u) << c;
+        int on_board[2] = {0, 0};
+        for (std::size_t i = 0; i < chevron->child_count(); ++i) {
           const engine::Transform& t = chevron->child(i)->transform();
-          for (int k = 0; k < 8; ++k) {
-            const glm::vec3 corner(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f,
-                                   k & 4 ? 0.5f : -0.5f);
-            const glm::vec3 p =
-                local(*board, t.position() + t.rotation() * (corner * t.local_scale()));
-            EXPECT_LT(std::abs(p.x), half.x) << c;
-            EXPECT_LT(std::abs(p.y), half.y) << c;
-            EXPECT_LT(p.z, -half.z + 0.01f) << c;  // the car comes from -z
-            EXPECT_GT(p.z, -half.z - 0.2f) << c;
+          for (std::size_t b = 0; b < boards.size(); ++b) {
+            const glm::vec3 half = boards[b]->transform().local_scale() * 0.5f;
+            bool inside = true;
+            // The arm's eight corners (its parents are not scaled).
+            for (int k = 0; k < 8; ++k) {
+              const glm::vec3 corner(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f,
+                                     k & 4 ? 0.5f : -0.5f);
+              const glm::vec3 p =
+                  local(*boards[b], t.position() + t.rotation() * (corner * t.local_scale()));
+              inside = inside && std::abs(p.x) < half.x && std::abs(p.y) < half.y &&
+                       p.z < -half.z + 0.01f && p.z > -half.z - 0.2f;  // the car comes from -z
+            }
+            if (!inside) continue;
+            ++on_board[b];
+            // The arms meet at the top: left of the board's middle an arm rises to the right,
+            // right of it to the left (a chevron pointing up the board, that is ahead).
+            const float x = local(*boards[b], t.position()).x;
+            EXPECT_GT(t.right().y * (x < 0.f ? 1.f : -1.f), 0.2f) << c;
           }
         }
-        // The two arms meet at the top: a chevron pointing up the board, that is ahead.
-        const glm::vec3 a = local(*board, chevron->child(0)->transform().position());
-        const glm::vec3 b = local(*board, chevron->child(1)->transform().position());
-        EXPECT_LT(a.x * b.x, 0.f) << c;
-        EXPECT_GT(chevron->child(0)->transform().right().y * (a.x < 0.f ? 1.f : -1.f), 0.2f) << c;
+        EXPECT_EQ(on_board[0], 2) << c;
+        EXPECT_EQ(on_board[1], 2) << c;
       }
     }
   }
