@@ -398,7 +398,9 @@ Built build(engine::GameObject& root, const Track& track) {
       }
       case ItemType::Half: {
         engine::GameObject& g = gate(eng, root, "Half", "half", at, yaw, width + 2.f);
-        gate_frame(eng, g, width + 1.f, 0.35f, kPostHeight - 1.f, "Flag", m.half_banner, m);
+        // Thinner posts than a checkpoint's, but the banner as high: the chase camera rides
+        // about 3.5 m above the road, and a lower banner swept through the picture.
+        gate_frame(eng, g, width + 1.f, 0.35f, kPostHeight, "Flag", m.half_banner, m);
         break;
       }
       case ItemType::Fire: {

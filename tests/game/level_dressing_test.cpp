@@ -18,6 +18,7 @@
 #include "game/game.h"
 #include "game/track/track_builder.h"
 #include "game/track/track_data.h"
+#include "vehicle/vehicle.h"
 
 namespace level_test {
 namespace {
@@ -122,6 +123,43 @@ TEST(LevelSigns, EveryArrowSignStandsBesideTheRoadWithItsChevronsFacingTheCar) {
         EXPECT_EQ(on_board[1], 2) << c;
       }
     }
+  }
+}
+
+// The gates' banners span the road above the chase camera's path: a banner at the camera's height
+// sweeps through the picture as the car drives under it.
+TEST(LevelGates, EveryBannerAcrossTheRoadIsAboveTheChaseCamera) {
+  for (const std::string& file : level_track::all_level_files()) {
+    SCOPED_TRACE(file);
+    engine::MemorySaveStore prefs;
+    engine::Engine eng;
+    eng.set_prefs(&prefs);
+    const level_track::Track track = level_track::load_track(game::content_dir(), file);
+    eng.register_scene(1, [&track](engine::Scene& s) {
+      level_track::build(s.engine().create_object("Level"), track);
+    });
+    eng.load_scene_now(1);
+    const float camera_height =
+        eng.create_object("Camera").add_component<vehicle::ChaseCamera>().height;
+    std::vector<engine::GameObject*> roots;
+    eng.roots(roots);
+    int gates = 0;
+    for (const auto& g : roots.at(0)->children()) {
+      if (!g->compare_tag("checkpoint") && !g->compare_tag("half") && !g->compare_tag("complete"))
+        continue;
+      SCOPED_TRACE(g->name());
+      engine::GameObject* banner = g->find_child("Flag");
+      if (!banner) banner = g->find_child("Banner");
+      ASSERT_NE(banner, nullptr);
+      ++gates;
+      engine::RaycastHit hit;
+      ASSERT_TRUE(eng.physics().raycast(g->transform().position(), {0.f, -1.f, 0.f}, 3.f, hit));
+      float lo = 0.f, hi = 0.f;
+      y_extent(*banner, lo, hi);
+      // The car's body stands up to a metre above the road; the camera rides above that.
+      EXPECT_GT(lo - hit.point.y, 1.f + camera_height + 0.5f);
+    }
+    EXPECT_GE(gates, 3);
   }
 }
 
