@@ -22,9 +22,11 @@ if(STUNTCAR_DESKTOP)
                        TIMEOUT 120
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   # The effect scenarios and the showroom's eight cars, each checked by its own pixel
-  # statistics; PNGs in build/xvfb-fire/, xvfb-skid/, xvfb-finish/ and xvfb-showroom/. Only the
+  # statistics; PNGs in build/xvfb-fire/, xvfb-skid/, xvfb-finish/, xvfb-showroom/ and
+  # xvfb-mirror/. Only the
   # frames before a screenshot are drawn: a few seconds each.
-  foreach(scene fire:effects_fire skid:effects_skid finish:effects_finish showroom:showroom_cars)
+  foreach(scene fire:effects_fire skid:effects_skid finish:effects_finish showroom:showroom_cars
+                mirror:effects_mirror)
     string(REPLACE ":" ";" fields ${scene})
     list(GET fields 0 check)
     list(GET fields 1 script)

@@ -30,7 +30,7 @@ std::vector<engine::Handle<engine::GameObject>> make_skid_strips(
     engine::GameObject& go = eng.create_object("Skid", &holder);
     auto& r = go.add_component<engine::MeshRenderer>();
     r.mesh = engine::plane_mesh();
-    r.shared_materials.push_back(material);
+    r.shared_materials.push_back(std::make_shared<engine::Material>(*material));
     r.cast_shadows = false;
     go.set_active(false);
     out.emplace_back(go);
@@ -50,6 +50,31 @@ void SkidMarks::OnDisable() { trail_ = {}; }
 void SkidMarks::Start() {
   body_ = game_object().get_component<engine::RigidBody>();
   car_ = game_object().get_component<vehicle::CarController>();
+  materials_.assign(strips.size(), nullptr);
+  // Strips already on the road (laid by another car of the level) count as old.
+  laid_at_.assign(strips.size(), -1e9);
+  for (std::size_t i = 0; i < strips.size(); ++i)
+    if (engine::GameObject* s = strips[i].get())
+      if (auto* r = s->get_component<engine::MeshRenderer>(); r && r->shared_material())
+        materials_[i] = r->shared_material().get();
+}
+
+void SkidMarks::age_strips() {
+  const double now = engine().time().time();
+  for (std::size_t i = 0; i < strips.size() && i < laid_at_.size(); ++i) {
+    engine::GameObject* s = strips[i].get();
+    if (!s || !s->active_self()) continue;
+    const float age = static_cast<float>(now - laid_at_[i]);
+    if (age >= hold + fade) {
+      s->set_active(false);
+      continue;
+    }
+    if (engine::Material* m = materials_[i]) {
+      glm::vec4 c = m->color();
+      c.a = opacity * (age <= hold ? 1.f : 1.f - (age - hold) / fade);
+      m->set_color(c);
+    }
+  }
 }
 
 bool SkidMarks::sliding() const {
@@ -66,6 +91,7 @@ bool SkidMarks::sliding() const {
 }
 
 void SkidMarks::LateUpdate() {
+  age_strips();
   marking_ = sliding();
   const vehicle::CarController* car = car_.get();
   if (!marking_ || !car || strips.empty()) {
@@ -108,9 +134,16 @@ void SkidMarks::LateUpdate() {
 }
 
 void SkidMarks::lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal) {
-  engine::GameObject* s = strips[next_].get();
+  const std::size_t slot = next_;
+  engine::GameObject* s = strips[slot].get();
   next_ = (next_ + 1) % strips.size();
   if (!s) return;
+  if (slot < laid_at_.size()) laid_at_[slot] = engine().time().time();
+  if (slot < materials_.size() && materials_[slot]) {
+    glm::vec4 c = materials_[slot]->color();
+    c.a = opacity;
+    materials_[slot]->set_color(c);
+  }
   const glm::vec3 d = to - from;
   const float len = glm::length(d);
   // The strip lies in the road's plane, its length along the wheel's path.

@@ -171,7 +171,7 @@ CrashEffects add_crash_effects(engine::Engine& eng, engine::GameObject& car,
 
 void add_car_marks(engine::Engine& eng, const std::vector<engine::GameObject*>& cars,
                    int skid_capacity) {
-  const auto rubber = material("SkidMark", "Unlit", {0.05f, 0.05f, 0.05f, 0.6f});
+  const auto rubber = material("SkidMark", "Unlit", {0.03f, 0.03f, 0.035f, 0.85f});
   const auto shade = material("CarShadow", "Unlit", {0.f, 0.f, 0.f, 0.5f});
   engine::GameObject& holder = eng.create_object("CarMarks");
   engine::GameObject& skids = eng.create_object("SkidMarks", &holder);

@@ -3,6 +3,7 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <algorithm>
 #include <glm/gtx/quaternion.hpp>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/render.h"
@@ -12,6 +13,13 @@
 
 namespace fx {
 namespace {
+
+constexpr float kStartLift = 1.f;    ///< the start point above the road
+constexpr float kGlassLift = 0.02f;  ///< the glass above the road, clear of its top face
+constexpr glm::vec2 kPadSize{5.5f, 12.f};
+constexpr float kFrameWidth = 0.35f;
+constexpr float kFrameHeight = 0.07f;  ///< above the road: low enough not to be felt
+constexpr float kFrameSink = 0.05f;    ///< below it, so no gap shows at its foot
 
 bool uses_pattern(const engine::MeshRenderer& r, std::string_view pattern,
                   std::initializer_list<std::string_view> materials) {
@@ -39,6 +47,18 @@ int scroll_under(engine::GameObject& obj, std::string_view pattern, float speed,
   }
   for (const auto& ch : obj.children()) n += scroll_under(*ch, pattern, speed, along_u, materials);
   return n;
+}
+
+// A plain lit box under `parent` (visual only: the car rolls over the pad's frame unhindered).
+void frame_bar(engine::Engine& eng, engine::GameObject& parent, const char* name, glm::vec3 at,
+               glm::vec3 size, const std::shared_ptr<engine::Material>& mat) {
+  engine::GameObject& bar = eng.create_object(name, &parent);
+  bar.transform().set_local_position(at);
+  bar.transform().set_local_scale(size);
+  auto& r = bar.add_component<engine::MeshRenderer>();
+  r.mesh = engine::cube_mesh();
+  r.shared_materials.push_back(mat);
+  r.cast_shadows = false;
 }
 
 }  // namespace
@@ -77,11 +97,31 @@ void dress_level(engine::GameObject& level_root, bool mirror_pad) {
   if (!start) return;
   const glm::vec3 at = start->transform().local_position();
   const glm::vec3 ahead = start->transform().local_rotation() * glm::vec3(0.f, 0.f, 1.f);
-  // The start point floats a metre above the road; the pad lies just on it.
-  engine::GameObject& pad = add_mirror(level_root.engine(), &level_root, "MirrorPad",
-                                       at + ahead * 14.f + glm::vec3(0.f, -0.98f, 0.f),
-                                       {5.5f, 12.f}, {0.75f, 0.85f, 1.f, 1.f});
+  // The start point floats a metre above the road; the glass lies just on it.
+  const glm::vec3 centre = at + ahead * 14.f + glm::vec3(0.f, -kStartLift + kGlassLift, 0.f);
+  engine::Engine& eng = level_root.engine();
+  // Slightly cool silver: the sky it mostly shows reads as glass rather than as paint, and the
+  // car's reflection keeps its colour.
+  engine::GameObject& pad =
+      add_mirror(eng, &level_root, "MirrorPad", centre, kPadSize, {0.68f, 0.74f, 0.8f, 1.f});
   pad.transform().set_local_rotation(start->transform().local_rotation());
+  // A raised steel frame round the glass: a mirror set into the road, not a patch of paint.
+  engine::GameObject& frame = eng.create_object("MirrorFrame", &level_root);
+  frame.transform().set_local_position(centre - glm::vec3(0.f, kGlassLift, 0.f));
+  frame.transform().set_local_rotation(start->transform().local_rotation());
+  auto steel = std::make_shared<engine::Material>("Standard");
+  steel->set_name("MirrorFrame");
+  steel->set_color({0.62f, 0.64f, 0.68f, 1.f});
+  const float y = kFrameHeight * 0.5f - kFrameSink;
+  const float h = kFrameHeight + kFrameSink;
+  const float hx = kPadSize.x * 0.5f + kFrameWidth * 0.5f;
+  const float hz = kPadSize.y * 0.5f + kFrameWidth * 0.5f;
+  frame_bar(eng, frame, "Left", {-hx, y, 0.f}, {kFrameWidth, h, kPadSize.y}, steel);
+  frame_bar(eng, frame, "Right", {hx, y, 0.f}, {kFrameWidth, h, kPadSize.y}, steel);
+  frame_bar(eng, frame, "Near", {0.f, y, -hz}, {kPadSize.x + 2.f * kFrameWidth, h, kFrameWidth},
+            steel);
+  frame_bar(eng, frame, "Far", {0.f, y, hz}, {kPadSize.x + 2.f * kFrameWidth, h, kFrameWidth},
+            steel);
 }
 
 }  // namespace fx

@@ -6,6 +6,7 @@
 // and props are visual only.
 #include "game/track/track_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -41,12 +42,29 @@ constexpr float kPillarStep = 18.f;      ///< metres of road between pillars
 constexpr int kMostPillars = 400;
 constexpr float kWallSlope = 50.f;   ///< pipe walls, degrees from the floor
 constexpr float kPostHeight = 5.5f;  ///< gate posts above the road
+// Arrow signs: boards beside the road at about a driver's eye height, stood up to kSignLead
+// metres ahead of the item on its piece.
+constexpr float kSignBottom = 1.4f;
+constexpr float kSignTop = 3.2f;
+constexpr float kSignPost = 0.25f;
+constexpr float kSignBoardWidth = 2.4f;
+constexpr float kSignGap = 0.4f;  ///< between the road's edge and a board
+constexpr float kSignLead = 12.f;
+constexpr float kSignMargin = 2.f;  ///< kept clear of the end of the item's piece
 
 struct Materials {
   std::shared_ptr<engine::Material> road, bridge, ramp, coin, fire, marker, finish, arrow;
   std::shared_ptr<engine::Material> plank, bump, wall, pillar, rail, post, banner, finish_banner,
-      half_banner;
+      half_banner, sign;
 };
+
+// The arrows glow on their dark board whatever the light.
+std::shared_ptr<engine::Material> unlit(const char* name, glm::vec4 color) {
+  auto mat = std::make_shared<engine::Material>("Unlit");
+  mat->set_name(name);
+  mat->set_color(color);
+  return mat;
+}
 
 Materials make_materials(Theme theme) {
   using game::kit::make_material;
@@ -58,7 +76,7 @@ Materials make_materials(Theme theme) {
           make_material("Fire", {1.f, 0.35f, 0.05f, 1.f}),
           make_material("Marker", {0.2f, 0.8f, 1.f, 0.7f}),
           make_material("Finish", {1.f, 1.f, 1.f, 1.f}, "checker"),
-          make_material("Arrow", {0.2f, 1.f, 0.3f, 1.f}),
+          unlit("Arrow", {0.25f, 1.f, 0.35f, 1.f}),
           make_material("Plank", l.plank, "stripes"),
           make_material("Bump", {0.95f, 0.95f, 0.95f, 1.f}, "checker"),
           make_material("Wall", l.bridge * glm::vec4(0.8f, 0.8f, 0.8f, 1.f), "stripes"),
@@ -67,7 +85,8 @@ Materials make_materials(Theme theme) {
           make_material("GatePost", {0.95f, 0.95f, 0.98f, 1.f}, "stripes"),
           make_material("GateBanner", {0.1f, 0.65f, 1.f, 1.f}, "stripes"),
           make_material("FinishBanner", {1.f, 1.f, 1.f, 1.f}, "checker"),
-          make_material("HalfBanner", {1.f, 0.6f, 0.1f, 1.f}, "stripes")};
+          make_material("HalfBanner", {1.f, 0.6f, 0.1f, 1.f}, "stripes"),
+          make_material("SignBoard", {0.12f, 0.13f, 0.16f, 1.f})};
 }
 
 glm::quat yaw_pitch(float yaw, float pitch) {
@@ -216,22 +235,71 @@ void gate_frame(engine::Engine& eng, engine::GameObject& g, float width, float p
                       {width + post * 2.f, 1.2f, 0.3f}, std::move(banner), BoxKind::Visual);
 }
 
+// Direction signs: a board on a post beside each edge of the road (clear of the chase camera,
+// which rides over the road behind the car), each with three chevrons pointing ahead stacked
+// on the face towards the driver, lit one after another from the bottom up. The object stands
+// on the road's centre line; `width` is the road's there.
 engine::GameObject& arrows(engine::Engine& eng, engine::GameObject& parent, const char* name,
-                           glm::vec3 surface, float yaw, const Materials& m) {
+                           glm::vec3 surface, float yaw, float width, const Materials& m) {
+  using game::kit::BoxKind;
   engine::GameObject& a = eng.create_object(name, &parent);
-  a.transform().set_local_position(surface + glm::vec3(0.f, 3.2f, 0.f));
+  a.transform().set_local_position(surface);
   a.transform().set_local_rotation(yaw_pitch(yaw, 0.f));
+  const float board_y = (kSignBottom + kSignTop) * 0.5f;
+  const float board_x = width * 0.5f + kSignGap + kSignBoardWidth * 0.5f;
+  for (int side = -1; side <= 1; side += 2) {
+    const float x = static_cast<float>(side) * board_x;
+    // The post stands behind its board, from the road's height up to the board's top.
+    game::kit::make_box(eng, &a, side < 0 ? "PostL" : "PostR", {x, kSignTop * 0.5f, kSignPost},
+                        {kSignPost, kSignTop, kSignPost}, m.post, BoxKind::Visual);
+    game::kit::make_box(eng, &a, side < 0 ? "BoardL" : "BoardR", {x, board_y, 0.f},
+                        {kSignBoardWidth, kSignTop - kSignBottom, 0.15f}, m.sign, BoxKind::Visual);
+  }
   auto& mover = a.add_component<MovingArrows>();
   mover.speed = 0.35f;
   const char* names[3] = {"one", "two", "three"};
   engine::Handle<engine::GameObject>* slots[3] = {&mover.one, &mover.two, &mover.three};
+  // A chevron is two arms meeting at the top, on the face the driver sees (the boards' -z);
+  // each of the three steps lights the same chevron on both boards.
+  constexpr float kArm = 1.f, kArmSlope = 28.f, kStep = 0.45f;
+  const float half_span = kArm * 0.5f * std::cos(glm::radians(kArmSlope));
+  const float half_rise = kArm * 0.5f * std::sin(glm::radians(kArmSlope));
   for (int i = 0; i < 3; ++i) {
-    engine::GameObject& chevron =
-        game::kit::make_box(eng, &a, names[i], {0.f, 0.f, 1.2f * static_cast<float>(i)},
-                            {1.6f, 0.25f, 0.5f}, m.arrow, game::kit::BoxKind::Visual);
+    engine::GameObject& chevron = eng.create_object(names[i], &a);
+    chevron.transform().set_local_position(
+        {0.f, board_y + 0.2f + kStep * (static_cast<float>(i) - 1.f), -0.1f});
+    for (int board = -1; board <= 1; board += 2)
+      for (int arm = -1; arm <= 1; arm += 2) {
+        engine::GameObject& bar = game::kit::make_box(
+            eng, &chevron, arm < 0 ? "ArmL" : "ArmR",
+            {static_cast<float>(board) * board_x + static_cast<float>(arm) * half_span, -half_rise,
+             0.f},
+            {kArm, 0.22f, 0.04f}, m.arrow, BoxKind::Visual);
+        bar.transform().set_local_rotation(
+            engine::quat_from_euler_deg({0.f, 0.f, static_cast<float>(arm) * -kArmSlope}));
+      }
     *slots[i] = &chevron;
   }
   return a;
+}
+
+// Where an arrow sign stands for an item at `at`: further along the item's own straight (so
+// that the sign is ahead of a car starting there, not over it), and the road's width there.
+float sign_spot(const std::vector<Span>& spans, const Track& track, float at, glm::vec3& surface,
+                float& yaw, float& width) {
+  float lead = 0.f;
+  width = 10.f;
+  for (const Span& sp : spans)
+    if (!sp.gap && at >= sp.s0 && at <= sp.s1) {
+      lead = std::clamp(sp.s1 - at - kSignMargin, 0.f, kSignLead);
+      width = track.pieces[static_cast<std::size_t>(sp.piece)].width;
+      break;
+    }
+  if (!sample(spans, at + lead, surface, yaw)) {
+    lead = 0.f;
+    sample(spans, at, surface, yaw);
+  }
+  return lead;
 }
 
 }  // namespace
@@ -330,7 +398,9 @@ Built build(engine::GameObject& root, const Track& track) {
       }
       case ItemType::Half: {
         engine::GameObject& g = gate(eng, root, "Half", "half", at, yaw, width + 2.f);
-        gate_frame(eng, g, width + 1.f, 0.35f, kPostHeight - 1.f, "Flag", m.half_banner, m);
+        // Thinner posts than a checkpoint's, but the banner as high: the chase camera rides
+        // about 3.5 m above the road, and a lower banner swept through the picture.
+        gate_frame(eng, g, width + 1.f, 0.35f, kPostHeight, "Flag", m.half_banner, m);
         break;
       }
       case ItemType::Fire: {
@@ -339,12 +409,18 @@ Built build(engine::GameObject& root, const Track& track) {
         break;
       }
       case ItemType::Arrow1:
-        out.arrow1 = &arrows(eng, root, "arrow1", at, yaw, m);
+      case ItemType::Arrow2: {
+        glm::vec3 spot;
+        float spot_yaw = 0.f, spot_width = 10.f;
+        sign_spot(spans, track, it.at, spot, spot_yaw, spot_width);
+        const bool first = it.type == ItemType::Arrow1;
+        engine::GameObject& a =
+            arrows(eng, root, first ? "arrow1" : "arrow2", spot + side_of(spot_yaw) * it.offset,
+                   spot_yaw, spot_width, m);
+        (first ? out.arrow1 : out.arrow2) = &a;
+        if (!first) a.set_active(false);
         break;
-      case ItemType::Arrow2:
-        out.arrow2 = &arrows(eng, root, "arrow2", at, yaw, m);
-        out.arrow2->set_active(false);
-        break;
+      }
       case ItemType::Complete: {
         engine::GameObject& g = gate(eng, root, "Finish", "complete", at, yaw, width + 2.f);
         // The arch: thick posts, the chequered banner across the top, a chequered line on the

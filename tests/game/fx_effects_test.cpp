@@ -3,6 +3,7 @@
 // marks, the car's shadow lies on the road, and the finish fireworks burst around the car.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,44 @@ TEST_F(EffectsTest, SlidingLeavesMarksOnTheRoadAndTheirNumberIsBounded) {
   }
   EXPECT_GT(marks->laid(), marks->capacity());
   EXPECT_EQ(marks->shown(), marks->capacity());
+}
+
+TEST_F(EffectsTest, MarksStayDarkForAWhileThenFadeAway) {
+  play({"play", "select", "checkpoint", "level1"});
+  GameObject* c = car();
+  auto* marks = c->get_component<fx::SkidMarks>();
+  auto* body = c->get_component<engine::RigidBody>();
+  ASSERT_TRUE(marks && body);
+  run_for(1.f);
+  const glm::vec3 side = c->transform().rotation() * glm::vec3(1.f, 0.f, 0.f);
+  // To and fro across the road, then stopped where it started (on the road).
+  for (int i = 0; i < 20; ++i) {
+    body->set_velocity(side * (i < 10 ? 8.f : -8.f));
+    frames(1);
+  }
+  body->set_velocity(glm::vec3(0.f));
+  for (int i = 0; i < 300 && marks->marking(); ++i) frames(1);
+  ASSERT_FALSE(marks->marking());
+  ASSERT_GT(marks->shown(), 0);
+  // The darkest strip on the road, as the player sees it.
+  auto darkest = [&] {
+    float a = 0.f;
+    for (const auto& ch : find("CarMarks/SkidMarks")->children())
+      if (ch->active_self())
+        a = std::max(a, ch->get_component<engine::MeshRenderer>()->shared_material()->color().a);
+    return a;
+  };
+  EXPECT_NEAR(darkest(), marks->opacity, 1e-4f);
+  run_for(marks->hold * 0.5f);
+  EXPECT_NEAR(darkest(), marks->opacity, 1e-4f);
+  run_for(marks->hold * 0.5f + marks->fade * 0.5f);
+  EXPECT_GT(darkest(), marks->opacity * 0.2f);
+  EXPECT_LT(darkest(), marks->opacity * 0.8f);
+  run_for(marks->fade * 0.5f + 0.5f);
+  // Gone by age, on the same car still standing on the road (not by a reload of the level).
+  ASSERT_EQ(car(), c);
+  EXPECT_GT(marks->laid(), 0);
+  EXPECT_EQ(marks->shown(), 0);
 }
 
 TEST_F(EffectsTest, StraightDrivingLeavesNoMarksAndTheShadowLiesUnderTheCar) {

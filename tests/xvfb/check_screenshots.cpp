@@ -4,10 +4,11 @@
 // interstitial covers the game with its close button, and the complete panel changed the
 // middle of the screen compared with the drive. With --gallery it checks the gallery instead:
 // every screen there, none blank. The effect scenarios have a mode each: --fire (flames ahead,
-// an explosion that leaves the car in view), --skid (the drive seen through the hard stop),
-// --finish (the finish show's picture without the driving read-outs) and --showroom (each car
-// browsed to changes the picture). Their looks change with the game, so only the spread of
-// their pixels is asked for, never a colour (flames aside: they are orange by nature).
+// an explosion that leaves the car in view), --skid (tyre marks behind the car at a hard stop),
+// --finish (the finish show's picture without the driving read-outs), --showroom (each car
+// browsed to changes the picture) and --mirror (the mirror pad, and the car reflected in it). Their
+// looks change with the game, so only the spread of their pixels is asked for, never a colour
+// (flames aside: they are orange by nature).
 #include <stb_image.h>
 
 #include <cmath>
@@ -214,13 +215,63 @@ int check_fire(const std::string& dir) {
   return report("fire");
 }
 
-// The hard stop on level 1: still the driving view, the road in the bottom half.
+// The hard stop on level 1: still the driving view, the road in the bottom half, and black
+// tyre marks on the road just behind the car (the asphalt there is mid grey, the car's shadow
+// half dark: only the marks are near black). drive.png, the same road a moment before the stop,
+// has none there.
 int check_skid(const std::string& dir) {
   std::vector<Image> img;
-  if (!load_pictures(dir, {"skid"}, img)) return report("skid");
-  const double road = share(img[0], 0, img[0].h / 2, img[0].w, img[0].h, track);
+  if (!load_pictures(dir, {"drive", "skid"}, img)) return report("skid");
+  const Image& drive = img[0];
+  const Image& skid = img[1];
+  const double road = share(skid, 0, skid.h / 2, skid.w, skid.h, track);
   check(road > 0.05, "skid: track colours in the bottom half", road);
+  auto black = [](const unsigned char* p) { return luminance(p) < 25; };
+  const int x0 = skid.w * 38 / 100, x1 = skid.w * 62 / 100;
+  const int y0 = skid.h * 76 / 100, y1 = skid.h * 84 / 100;
+  const double before = share(drive, x0, y0, x1, y1, black);
+  const double marks = share(skid, x0, y0, x1, y1, black);
+  check(before < 0.03, "drive: no black marks behind the car", before);
+  check(marks > 0.1, "skid: black tyre marks behind the car", marks);
   return report("skid");
+}
+
+// Glass: light and cool, the mirror showing the sky.
+bool glass(const unsigned char* p) { return luminance(p) > 140 && p[2] >= p[0]; }
+
+// Mean of red above the other two channels over a region: the first car's red paint, or its
+// reflection, pulls it up; the road and the car's shadow are near grey.
+double redness(const Image& img, int x0, int y0, int x1, int y1) {
+  double sum = 0;
+  long n = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const unsigned char* p = img.at(x, y);
+      sum += p[0] - 0.5 * (p[1] + p[2]);
+      ++n;
+    }
+  return n ? sum / n : 0.0;
+}
+
+// The mirror pad of level 1: ahead of the car at the start its glass shows in the middle of the
+// road; with the car on it, the glass lies beside the car and the car's red reflection shows
+// just below the car, where the road and the car's shadow are grey at the start.
+int check_mirror(const std::string& dir) {
+  std::vector<Image> img;
+  if (!load_pictures(dir, {"pad", "on_pad"}, img)) return report("mirror");
+  const Image& pad = img[0];
+  const Image& on = img[1];
+  const double ahead = share(pad, pad.w * 2 / 5, pad.h * 2 / 5, pad.w * 3 / 5, pad.h / 2, glass);
+  check(ahead > 0.15, "pad: the glass shows on the road ahead", ahead);
+  const double beside = share(on, on.w / 4, on.h * 3 / 5, on.w * 2 / 5, on.h * 4 / 5, glass);
+  check(beside > 0.2, "on_pad: glass beside the car", beside);
+  // Below the car's bumper, above the speedometer's backing.
+  const int x0 = on.w * 43 / 100, x1 = on.w * 57 / 100, y0 = on.h * 80 / 100, y1 = on.h * 84 / 100;
+  const double before = redness(pad, x0, y0, x1, y1);
+  const double after = redness(on, x0, y0, x1, y1);
+  check(after - before > 6, "on_pad: the car's red reflection below the car (redness gain)",
+        after - before);
+  return report("mirror");
 }
 
 // The finish show of level 1: the finish camera shows the road, and the driving read-outs
@@ -267,9 +318,11 @@ int main(int argc, char** argv) {
     if (mode == "--skid") return check_skid(argv[2]);
     if (mode == "--finish") return check_finish_show(argv[2]);
     if (mode == "--showroom") return check_showroom(argv[2]);
+    if (mode == "--mirror") return check_mirror(argv[2]);
   }
   if (argc != 2) {
-    std::printf("usage: check_screenshots [--gallery|--fire|--skid|--finish|--showroom] DIR\n");
+    std::printf(
+        "usage: check_screenshots [--gallery|--fire|--skid|--finish|--showroom|--mirror] DIR\n");
     return 2;
   }
   const std::string dir = argv[1];
