@@ -54,7 +54,7 @@ void SkidMarks::Start() {
   // Strips already on the road (laid by another car of the level) count as old.
   laid_at_.assign(strips.size(), -1e9);
   maybe_shown_.assign(strips.size(), 1);
-  alpha_.assign(strips.size(), -1.f);
+  color_.assign(strips.size(), glm::vec4(-1.f));
   for (std::size_t i = 0; i < strips.size(); ++i)
     if (engine::GameObject* s = strips[i].get())
       if (auto* r = s->get_component<engine::MeshRenderer>(); r && r->shared_material())
@@ -65,26 +65,22 @@ void SkidMarks::age_strips() {
   const double now = engine().time().time();
   for (std::size_t i = 0; i < strips.size() && i < laid_at_.size() && i < maybe_shown_.size();
        ++i) {
-    // Only the slots that may be on the road are looked at: a frame costs what is shown.
+    // Only the slots that may be on the road are looked at, and a strip holding its darkness
+    // needs nothing: a frame costs what fades or goes.
     if (!maybe_shown_[i]) continue;
-    engine::GameObject* s = strips[i].get();
-    if (!s || !s->active_self()) {
-      maybe_shown_[i] = 0;
-      continue;
-    }
     const float age = static_cast<float>(now - laid_at_[i]);
     if (age >= hold + fade) {
-      s->set_active(false);
+      if (engine::GameObject* s = strips[i].get()) s->set_active(false);
       maybe_shown_[i] = 0;
       continue;
     }
+    if (age <= hold && color_[i].a == opacity) continue;
+    engine::Material* m = materials_[i];
+    if (!m) continue;
     const float alpha = opacity * (age <= hold ? 1.f : 1.f - (age - hold) / fade);
-    if (engine::Material* m = materials_[i]; m && alpha != alpha_[i]) {
-      glm::vec4 c = m->color();
-      c.a = alpha;
-      m->set_color(c);
-      alpha_[i] = alpha;
-    }
+    if (alpha == color_[i].a) continue;
+    color_[i].a = alpha;
+    m->set_color(color_[i]);
   }
 }
 
@@ -154,7 +150,7 @@ void SkidMarks::lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal) {
     glm::vec4 c = materials_[slot]->color();
     c.a = opacity;
     materials_[slot]->set_color(c);
-    if (slot < alpha_.size()) alpha_[slot] = opacity;
+    if (slot < color_.size()) color_[slot] = c;
   }
   if (slot < maybe_shown_.size()) maybe_shown_[slot] = 1;
   const glm::vec3 d = to - from;
