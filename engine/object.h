@@ -308,6 +308,8 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
+  /// Bits of the per-frame hooks a component was found not to override.
+  static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
   // The per-frame hooks of a component that does not override them note so the first time the
   // engine calls them: the passes then skip the call (an override never calls these).
   virtual void Update() { unused_hooks_ |= kNoUpdate; }
@@ -334,8 +336,7 @@ class Component : public Object {
   /// LifecycleAccess::is_passive, worked out on first use (-1 = not yet): hook snapshots ask
   /// for every component.
   mutable std::int8_t passive_ = -1;
-  static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
-  std::uint8_t unused_hooks_ = 0;  ///< per-frame hooks found not overridden
+  std::uint8_t unused_hooks_ = 0;  ///< per-frame hooks found not overridden (kNo... bits)
 };
 
 }  // namespace engine
