@@ -526,6 +526,15 @@ void GlRenderer::begin_frame() {
   stats_.scene_size = scene_size_;
   bind_screen();
   gl.Viewport(0, 0, scene_size_.x, scene_size_.y);
+  // Cleared by the first screen camera unless it covers the whole view itself.
+  frame_cleared_ = false;
+}
+
+void GlRenderer::clear_frame() {
+  frame_cleared_ = true;
+  ++stats_.frame_clears;
+  bind_screen();
+  gl.Viewport(0, 0, scene_size_.x, scene_size_.y);
   gl.DepthMask(GL_TRUE);
   gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -628,8 +637,13 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
     current_target_ = camera.target_texture.get();
     ++stats_.texture_draws;
   } else {
-    bind_screen();
     const glm::vec4 r = camera.rect;
+    const bool whole = r.x <= 0.f && r.y <= 0.f && r.x + r.z >= 1.f && r.y + r.w >= 1.f;
+    const bool clears = camera.clear_flags == engine::CameraClearFlags::Skybox ||
+                        camera.clear_flags == engine::CameraClearFlags::SolidColor;
+    if (!frame_cleared_ && !(whole && clears)) clear_frame();
+    frame_cleared_ = true;
+    bind_screen();
     vp = {static_cast<int>(r.x * scene_size_.x), static_cast<int>(r.y * scene_size_.y),
           static_cast<int>(r.z * scene_size_.x), static_cast<int>(r.w * scene_size_.y)};
     current_target_ = nullptr;
@@ -662,8 +676,14 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
         sky = own->material.get();
       else if (settings.skybox)
         sky = settings.skybox.get();
-      gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
-      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      // The sky fills every pixel nothing else covers: only depth needs clearing (a clear is a
+      // pass over the whole target on a software rasteriser).
+      if (sky) {
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+      } else {
+        gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      }
       break;
     }
     case engine::CameraClearFlags::SolidColor:
@@ -756,6 +776,7 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
 }
 
 void GlRenderer::end_frame() {
+  if (!frame_cleared_) clear_frame();  // no screen camera drew this frame
   // The 3D view drawn at render scale is scaled up into the frame; the interface goes on top
   // at full size.
   if (scene_fbo_ != frame_fbo_) {

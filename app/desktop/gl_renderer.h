@@ -99,6 +99,7 @@ class GlRenderer final : public engine::RenderBackend {
     int texture_draws = 0;
     int mesh_draws = 0;
     int transparent_draws = 0;
+    int frame_clears = 0;  ///< 0 when the first screen camera covered the whole view
     int feature_draws[kLitFeatureSets] = {};  ///< lit draws by feature set (LitFeature bits)
     bool kept = false;                        ///< drawn off screen, readable after the swap
     glm::ivec2 scene_size{0};                 ///< the size the 3D view was drawn at
@@ -140,6 +141,8 @@ class GlRenderer final : public engine::RenderBackend {
   /// Binds where cameras draw on screen this frame (the scaled view, the kept frame or the
   /// window).
   void bind_screen();
+  /// Clears the whole view (colour and depth) once per frame.
+  void clear_frame();
   void draw_queued(const Queued& q, const GlProgram*& bound, const glm::mat4& view,
                    const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color,
                    const glm::vec3& cam_pos, const engine::RenderSettings& settings);
@@ -165,6 +168,7 @@ class GlRenderer final : public engine::RenderBackend {
   GpuTarget screen_target_;  ///< the kept frame
   GpuTarget scene_target_;   ///< the 3D view at render scale
   bool keep_frames_ = false;
+  bool frame_cleared_ = false;
   float render_scale_ = 1.f;
   GLuint frame_fbo_ = 0;  ///< this frame's final framebuffer: 0 (the window) or the kept frame
   GLuint scene_fbo_ = 0;  ///< where the screen cameras draw
