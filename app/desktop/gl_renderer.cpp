@@ -18,6 +18,8 @@
 namespace desktop {
 namespace {
 
+// Diffuse and ambient light per vertex: the same as per pixel on flat faces (every face of the
+// boxes the levels are built of), and the pixels are what a software rasteriser pays for.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -26,14 +28,22 @@ uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform mat3 u_normal_mat;
-out vec3 v_world;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_cam_pos;
+out vec3 v_eye;  // from the camera to the point, world space
 out vec3 v_normal;
+out vec3 v_light;
 out vec2 v_uv;
 out vec4 v_clip;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
-  v_world = world.xyz;
-  v_normal = u_normal_mat * a_normal;
+  v_eye = world.xyz - u_cam_pos;
+  vec3 n = normalize(u_normal_mat * a_normal);
+  v_normal = n;
+  float diff = max(dot(n, -u_light_dir), 0.0);
+  v_light = u_ambient * (0.8 + 0.35 * n.y) + u_light_color * diff;
   v_uv = a_uv;
   v_clip = u_proj * u_view * world;
   gl_Position = v_clip;
@@ -44,8 +54,9 @@ void main() {
 // once per set of features a draw needs (TEXTURED, SPECULAR, FOG): a software rasteriser runs
 // every branch of a shader for every pixel, so a feature left out costs nothing.
 const char* kLitCommon = R"(
-in vec3 v_world;
+in vec3 v_eye;
 in vec3 v_normal;
+in vec3 v_light;
 in vec2 v_uv;
 in vec4 v_clip;
 uniform vec4 u_color;
@@ -53,10 +64,8 @@ uniform sampler2D u_tex;
 uniform vec4 u_tex_st;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
-uniform vec3 u_ambient;
 uniform vec4 u_fog_color;
 uniform float u_fog_density;
-uniform vec3 u_cam_pos;
 out vec4 frag;
 vec4 base_colour() {
 #ifdef TEXTURED
@@ -66,14 +75,10 @@ vec4 base_colour() {
 #endif
 }
 vec3 lit(vec3 albedo) {
-  vec3 n = normalize(v_normal);
-  vec3 l = -u_light_dir;
-  float diff = max(dot(n, l), 0.0);
-  vec3 amb = u_ambient * (0.8 + 0.35 * n.y);
-  vec3 c = albedo * (amb + u_light_color * diff);
+  vec3 c = albedo * v_light;
 #ifdef SPECULAR
-  vec3 v = normalize(u_cam_pos - v_world);
-  vec3 h = normalize(l + v);
+  vec3 n = normalize(v_normal);
+  vec3 h = normalize(normalize(-v_eye) - u_light_dir);
   // The 48th power by squaring: exact, and far cheaper than pow's exp2(log2).
   float s = max(dot(n, h), 0.0);
   float s2 = s * s;
@@ -86,8 +91,8 @@ vec3 lit(vec3 albedo) {
 }
 vec3 fogged(vec3 c) {
 #ifdef FOG
-  float d = length(v_world - u_cam_pos) * u_fog_density;
-  return mix(u_fog_color.rgb, c, exp(-d * d));
+  float d2 = dot(v_eye, v_eye) * (u_fog_density * u_fog_density);
+  return mix(u_fog_color.rgb, c, exp(-d2));
 #else
   return c;
 #endif
