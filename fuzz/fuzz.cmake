@@ -1,5 +1,5 @@
 # libFuzzer targets, one per input the game reads from outside: level files, the settings file,
-# scenario scripts and the save database. They need clang and the sanitizers:
+# scenario scripts, the save database and the car roster. They need clang and the sanitizers:
 #   CC=clang CXX=clang++ cmake -DSTUNTCAR_FUZZ=ON -DSTUNTCAR_SANITIZE=ON -DSTUNTCAR_DESKTOP=OFF
 # `./dev fuzz [SECONDS]` runs them; `./dev test` replays fuzz/regressions/ and fuzzes briefly.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -32,3 +32,4 @@ stuntcar_fuzzer(track game)
 stuntcar_fuzzer(settings game)
 stuntcar_fuzzer(scenario runner)
 stuntcar_fuzzer(store engine)
+stuntcar_fuzzer(cars vehicle)

@@ -21,6 +21,22 @@ if(STUNTCAR_DESKTOP)
                        SKIP_RETURN_CODE 77
                        TIMEOUT 120
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  # The effect scenarios and the showroom's eight cars, each checked by its own pixel
+  # statistics; PNGs in build/xvfb-fire/, xvfb-skid/, xvfb-finish/ and xvfb-showroom/. Only the
+  # frames before a screenshot are drawn: a few seconds each.
+  foreach(scene fire:effects_fire skid:effects_skid finish:effects_finish showroom:showroom_cars)
+    string(REPLACE ":" ";" fields ${scene})
+    list(GET fields 0 check)
+    list(GET fields 1 script)
+    add_test(NAME desktop.xvfb_${check}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/xvfb/run_tour.sh $<TARGET_FILE:stuntcar>
+                     $<TARGET_FILE:check_screenshots> ${PROJECT_SOURCE_DIR}/tests/xvfb/${script}.scn
+                     ${CMAKE_BINARY_DIR}/xvfb-${check} --${check})
+    set_tests_properties(desktop.xvfb_${check} PROPERTIES
+                         SKIP_RETURN_CODE 77
+                         TIMEOUT 120
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endforeach()
   # The themed worlds of the key levels, by pixel statistics.
   add_executable(check_worlds ${PROJECT_SOURCE_DIR}/tests/xvfb/check_worlds.cpp)
   target_link_libraries(check_worlds PRIVATE PkgConfig::STB)

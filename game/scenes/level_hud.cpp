@@ -30,6 +30,7 @@
 #include "game/replay/GhostCar.h"
 #include "game/replay/ReplayRecorder.h"
 #include "game/replay/ReplayViewer.h"
+#include "game/scenes/finish_show_hud.h"
 #include "game/scenes/scene_kit.h"
 #include "game/scenes/start_placement.h"
 #include "game/track/track_route.h"
@@ -374,6 +375,14 @@ void build_level_hud(engine::Engine& eng, const LevelHudParts& parts) {
   GameObject& finish_cam = eng.create_object("FinishCam");
   finish_cam.add_component<engine::Camera>().depth = 1.f;
   finish_cam.set_active(false);
+  // The celebration and the result are watched, not driven: the read-outs leave the screen.
+  // The gauges' own object stays active, so they go on reading the run (0 m to go).
+  auto& finish_hud = eng.create_object("FinishShowHud").add_component<FinishShowHud>();
+  for (GameObject* o : {&coin_box, &level_time_box, &speed_box, &progress_box, &checkpoint_box,
+                        &run_box, parts.timer_text})
+    if (o) finish_hud.readouts.emplace_back(o);
+  finish_hud.finishCamera = finish_cam;
+  finish_hud.completePanel = complete;
   GameObject& finish_sound = eng.create_object("FireSound");
   sound(finish_sound, "finish");
 

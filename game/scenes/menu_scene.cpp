@@ -58,6 +58,10 @@ using engine::GameObject;
 using engine::Handle;
 using namespace kit;
 
+// Panels with a title of their own cover the menu almost fully: the game's title, which stays
+// over every panel, would otherwise show through behind theirs.
+constexpr glm::vec4 kTitledPanelColor{0.05f, 0.07f, 0.12f, 0.97f};
+
 bool g_menu_built_before = false;
 engine::ResetOnRelaunch reset_menu_built_before{"menu built before", g_menu_built_before};
 
@@ -119,8 +123,8 @@ GameObject& make_showroom_car(engine::Engine& eng, GameObject* parent, int numbe
 // any showroom light. Each bar's `Fill` is its reading's share of the bar's width.
 void add_stat_bars(GameObject& display, int number) {
   constexpr float kBarWidth = 130.f;
-  GameObject& card = make_image(display, "Stats", kPanelColor, kTopRight, {-250.f, -222.f},
-                                {290.f, 172.f}, "round")
+  GameObject& card = make_image(display, "Stats", kPanelColor, kTopRight, {-170.f, -212.f},
+                                {290.f, 160.f}, "round")
                          .game_object();
   for (std::size_t r = 0; r < kCarReadingLabels.size(); ++r) {
     const std::string name = kCarReadingLabels[r];
@@ -205,7 +209,7 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
 // A panel that only holds a title and a close button (content of later menus).
 GameObject& make_simple_panel(GameObject& parent, const std::string& name,
                               const std::string& title) {
-  GameObject& p = make_panel(parent, name, false);
+  GameObject& p = make_panel(parent, name, false, kTitledPanelColor);
   make_text(p, "Title", title, kTop, {0.f, -80.f}, {800.f, 80.f}, 48.f);
   make_button(p, "btn_close", "Close", hide(p), kBottom, {0.f, 80.f});
   return p;
@@ -243,7 +247,9 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   g_menu_built_before = true;
 
   GameObject& canvas = make_canvas(eng, "Canvas");
-  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -100.f}, {900.f, 100.f}, 64.f)
+  // The title stays over every panel (the see-through showroom too): between the banner strip
+  // and the showroom's car name, and narrow enough to pass between Exit and the coin row.
+  make_text(canvas, "mainClip", "STUNT CAR", kTop, {0.f, -98.f}, {330.f, 56.f}, 64.f)
       .game_object()
       .set_active(!first_load);
 
@@ -271,19 +277,26 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   GameObject& main_panel = make_group(menu_go, "MainPanel", true);
   make_button(main_panel, "btn_play", "PLAY", command(m, "play"), kCentre, {0.f, -40.f},
               {320.f, 100.f});
-  make_button(main_panel, "btn_setting", "Settings", command(m, "setting"), kBottomLeft,
-              {150.f, 60.f}, {220.f, 64.f});
-  make_button(main_panel, "btn_exit", "Exit", command(m, "exit"), kTopLeft, {110.f, -50.f},
-              {160.f, 64.f});
-  // The bottom row: five buttons evenly spaced across the width.
-  make_button(main_panel, "btn_rateus", "Rate us", command(m, "rateus"), kBottom, {-250.f, 60.f},
-              {220.f, 64.f});
-  make_button(main_panel, "btn_more", "More games", command(m, "more"), kBottom, {0.f, 60.f},
-              {220.f, 64.f});
-  make_button(main_panel, "btn_policy", "Privacy", command(m, "policy"), kBottomRight,
-              {-390.f, 60.f}, {220.f, 64.f});
-  make_button(main_panel, "btn_missions", "Terms", command(m, "missions"), kBottomRight,
-              {-150.f, 60.f}, {220.f, 64.f});
+  // Exit sits under the banner strip's height: on a 4:3 window the strip (728 reference
+  // pixels wide) reaches within a hundred pixels of the side.
+  make_button(main_panel, "btn_exit", "Exit", command(m, "exit"), kTopLeft, {95.f, -100.f},
+              {150.f, 64.f});
+  // The bottom row: five buttons at even shares of the width, narrow enough to keep apart on a
+  // 4:3 window (960 reference pixels) and spread out on wider ones.
+  const std::array<std::array<const char*, 2>, 5> bottom_row = {{{"setting", "Settings"},
+                                                                 {"rateus", "Rate us"},
+                                                                 {"more", "More games"},
+                                                                 {"policy", "Privacy"},
+                                                                 {"missions", "Terms"}}};
+  for (std::size_t i = 0; i < bottom_row.size(); ++i) {
+    const float share = (static_cast<float>(i) + 0.5f) / static_cast<float>(bottom_row.size());
+    engine::Button& b =
+        make_button(main_panel, std::string("btn_") + bottom_row[i][0], bottom_row[i][1],
+                    command(m, bottom_row[i][0]), {share, 0.f}, {0.f, 60.f}, {170.f, 64.f});
+    // "More games" on one line.
+    if (auto* label = b.game_object().find_child("Label"))
+      if (auto* t = label->get_component<engine::Text>()) t->font_size = 24.f;
+  }
   menu.SoundOn = make_button(main_panel, "SoundOn", "Sound", command(m, "soundon"), kTopRight,
                              {-80.f, -150.f}, {100.f, 100.f})
                      .game_object();
@@ -292,15 +305,15 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                       .game_object();
   menu.SoundOff->set_active(false);
   menu.SoundOnImg = make_image(main_panel, "SoundOnImg", {0.6f, 0.6f, 0.6f, 1.f}, kTopRight,
-                               {-200.f, -150.f}, {60.f, 60.f}, "circle")
+                               {-175.f, -150.f}, {60.f, 60.f}, "circle")
                         .game_object();
   menu.SoundOnImg->set_active(false);
   menu.SoundOffImage = make_image(main_panel, "SoundOffImage", {0.2f, 0.9f, 0.3f, 1.f}, kTopRight,
-                                  {-200.f, -150.f}, {60.f, 60.f}, "circle")
+                                  {-175.f, -150.f}, {60.f, 60.f}, "circle")
                            .game_object();
 
   // MenuPanel::CheckpointLevels.
-  GameObject& checkpoint_levels = make_panel(menu_go, "CheckpointLevels", false);
+  GameObject& checkpoint_levels = make_panel(menu_go, "CheckpointLevels", false, kTitledPanelColor);
   build_level_list(checkpoint_levels, m, 20, "backfromlevel");
 
   // MenuPanel::Exit: the exit confirmation.
@@ -310,7 +323,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_button(exit_panel, "btn_no", "No", command(m, "no"), kCentre, {150.f, -60.f});
 
   // MenuPanel::Settings.
-  GameObject& settings_panel = make_panel(menu_go, "SettingsPanel", false);
+  GameObject& settings_panel = make_panel(menu_go, "SettingsPanel", false, kTitledPanelColor);
   make_text(settings_panel, "Title", "Settings", kTop, {0.f, -80.f}, {600.f, 80.f}, 48.f);
   make_button(settings_panel, "btn_tilt", "Tilt", command(m, "tilt"), kCentre, {0.f, 40.f});
   make_button(settings_panel, "btn_cont", "Done", command(m, "cont"), kCentre, {0.f, -60.f});
@@ -354,7 +367,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   // MenuPanel::Agreement.
   GameObject& agreement = make_panel(menu_go, "AgreementPanel", first_load);
   make_text(agreement, "Text", "By playing you agree to our terms and privacy policy.", kCentre,
-            {0.f, 80.f}, {1000.f, 80.f}, 36.f);
+            {0.f, 80.f}, {880.f, 100.f}, 36.f);
   make_button(agreement, "btn_policy", "Privacy policy", command(m, "policy"), kCentre,
               {-170.f, -60.f}, {300.f, 64.f});
   make_button(agreement, "btn_agree", "Agree", command(m, "agree"), kCentre, {170.f, -60.f},
@@ -370,12 +383,13 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
                    .game_object();
   menu.selectButton = make_button(showroom_panel, "btn_select", "Select", command(m, "select"),
                                   kBottomRight, {-170.f, 60.f}, {260.f, 80.f});
+  // The left column starts below the banner strip's height, as Exit on the main panel does.
   make_button(showroom_panel, "btn_backfromcar", "Back", command(m, "backfromcar"), kTopLeft,
-              {110.f, -50.f}, {160.f, 64.f});
-  make_button(showroom_panel, "btn_touch", "Buttons", command(m, "touch"), kTopLeft,
-              {110.f, -130.f}, {160.f, 64.f});
-  make_button(showroom_panel, "btn_steer", "Wheel", command(m, "steer"), kTopLeft, {110.f, -210.f},
-              {160.f, 64.f});
+              {95.f, -100.f}, {150.f, 64.f});
+  make_button(showroom_panel, "btn_touch", "Buttons", command(m, "touch"), kTopLeft, {95.f, -180.f},
+              {150.f, 64.f});
+  make_button(showroom_panel, "btn_steer", "Wheel", command(m, "steer"), kTopLeft, {95.f, -260.f},
+              {150.f, 64.f});
   menu.CoinsCars =
       make_text(showroom_panel, "CoinsCars", "", kBottom, {0.f, 150.f}, {300.f, 60.f}, 40.f);
   make_button(showroom_panel, "btn_coinsMsgShow", "?", operation(m, &MainMenu::coinsMsgShow),
@@ -386,7 +400,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int i = 0; i < 8; ++i) {
     GameObject& p = make_group(showroom_panel, "progress_" + std::to_string(i + 1), i == 0);
     *progresses[i] = p;
-    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -160.f}, {400.f, 60.f},
+    make_text(p, "CarName", "Car " + std::to_string(i + 1), kTop, {0.f, -160.f}, {240.f, 60.f},
               40.f);
     add_stat_bars(p, i + 1);
   }
@@ -405,7 +419,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   auto day_unlock = [&](GameObject& display, const char* name, const char* car_id,
                         Handle<GameObject>& purchase) -> Handle<GameObject> {
     engine::Button& b = make_button(display, name, "Video: try for a day", nullptr, kBottom,
-                                    {-330.f, 150.f}, {300.f, 64.f});
+                                    {-300.f, 150.f}, {280.f, 64.f});
     if (auto* image = b.game_object().get_component<engine::Image>()) image->color = kRewardColor;
     auto& unlock = display.add_component<UnlockCarForADay>();
     unlock.carID = car_id;
@@ -455,12 +469,12 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   for (int d = 0; d < DailyRewardCalendar::kDays; ++d) {
     engine::Image& cell =
         make_image(daily, "Day" + std::to_string(d + 1), kPanelColor, kCentre,
-                   {-450.f + 150.f * static_cast<float>(d), 60.f}, {130.f, 170.f}, "round");
+                   {-384.f + 128.f * static_cast<float>(d), 60.f}, {120.f, 170.f}, "round");
     GameObject& c = cell.game_object();
     make_text(c, "Label", "Day " + std::to_string(d + 1), kTop, {0.f, -25.f}, {120.f, 40.f}, 26.f);
     make_image(c, "Coin", {1.f, 0.8f, 0.1f, 1.f}, kCentre, {0.f, 5.f}, {44.f, 44.f}, "coin");
     make_text(c, "Amount", "0", kBottom, {0.f, 30.f}, {120.f, 44.f}, 34.f).bold = true;
-    make_text(c, "Today", "TODAY", kBottom, {0.f, -22.f}, {130.f, 34.f}, 24.f)
+    make_text(c, "Today", "TODAY", kBottom, {0.f, -22.f}, {120.f, 34.f}, 24.f)
         .game_object()
         .set_active(false);
     calendar.days[static_cast<std::size_t>(d)] = c;
@@ -498,10 +512,11 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
         {10, &Ads2::OpenPromoGame10}, {11, &Ads2::OpenPromoGame11}, {13, &Ads2::OpenPromoGame13},
         {14, &Ads2::OpenPromoGame14}, {15, &Ads2::OpenPromoGame15}, {16, &Ads2::OpenPromoGame16}};
     auto place = [&](int slot, int n, std::function<void()> f) {
-      const float x = -480.f + 240.f * static_cast<float>(slot % 5);
+      // Five columns that fit a 4:3 window (960 reference pixels).
+      const float x = -368.f + 184.f * static_cast<float>(slot % 5);
       const float y = 150.f - 100.f * static_cast<float>(slot / 5);
       make_button(more_games, "btn_OpenPromoGame" + std::to_string(n), "Game " + std::to_string(n),
-                  std::move(f), kCentre, {x, y}, {220.f, 80.f});
+                  std::move(f), kCentre, {x, y}, {172.f, 80.f});
     };
     for (int i = 0; i < 9; ++i) place(i, i + 1, call(icons, icon_ops[i]));
     for (int i = 0; i < 6; ++i) place(9 + i, ads2_ops[i].first, call(ads2, ads2_ops[i].second));
@@ -511,11 +526,12 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
   make_simple_panel(menu_go, "CreditsPanel", "Credits");
 
   // MenuPanel::ChallengingLevels.
-  GameObject& challenging_levels = make_panel(menu_go, "ChallengingLevels", false);
+  GameObject& challenging_levels =
+      make_panel(menu_go, "ChallengingLevels", false, kTitledPanelColor);
   build_level_list(challenging_levels, m, 10, "backfromlevel2");
 
   // MenuPanel::ModeSelection.
-  GameObject& modes = make_panel(menu_go, "ModeSelection", false);
+  GameObject& modes = make_panel(menu_go, "ModeSelection", false, kTitledPanelColor);
   make_text(modes, "Title", "Choose a mode", kTop, {0.f, -95.f}, {700.f, 80.f}, 48.f);
   const std::array<std::pair<const char*, const char*>, 5> mode_buttons = {{
       {"checkpoint", "Checkpoint"},
@@ -528,14 +544,14 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     engine::Button& b =
         make_button(modes, std::string("btn_") + mode_buttons[i].first, mode_buttons[i].second,
                     command(m, mode_buttons[i].first), kCentre,
-                    {-480.f + 240.f * static_cast<float>(i), 0.f}, {220.f, 160.f});
-    // Long names in one line that fits the button.
+                    {-368.f + 184.f * static_cast<float>(i), 0.f}, {172.f, 160.f});
+    // Long names in one line that fits the button; the row fits a 4:3 window.
     if (auto* label = b.game_object().find_child("Label"))
-      if (auto* t = label->get_component<engine::Text>()) t->font_size = 30.f;
+      if (auto* t = label->get_component<engine::Text>()) t->font_size = 26.f;
     if (i == 0) continue;  // checkpoint is never locked
     // The other modes sit under a lock overlay that opens whenever this panel is shown.
     GameObject& lock = make_panel(b.game_object(), "Lock", true, {0.f, 0.f, 0.f, 0.65f});
-    make_text(lock, "Text", "Locked", kCentre, {0.f, 0.f}, {200.f, 50.f}, 30.f);
+    make_text(lock, "Text", "Locked", kCentre, {0.f, 0.f}, {160.f, 50.f}, 30.f);
     auto& overlay = lock.add_component<engine::CanvasGroup>();
     b.set_enabled(false);
     auto& opener = b.game_object().add_component<UnlockGameModeForADay>();
@@ -554,7 +570,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
     lock.levels2.push_back(challenging_levels.find_child("btn_level" + std::to_string(n)));
 
   // The timed reward: a check-in every four hours (it pays no coins).
-  GameObject& timed = make_panel(canvas, "TimedRewardPanel", false);
+  GameObject& timed = make_panel(canvas, "TimedRewardPanel", false, kTitledPanelColor);
   make_text(timed, "Title", "Check in", kTop, {0.f, -80.f}, {800.f, 80.f}, 48.f);
   make_text(timed, "Text", "Come back every four hours and check in.", kCentre, {0.f, 110.f},
             {900.f, 60.f}, 34.f);
@@ -657,7 +673,7 @@ void build_menu_scene(engine::Scene& scene, const MenuSceneOptions& options) {
       make_text(coin_bar, "totalCoins", "0", kTopRight, {-90.f, -78.f}, {140.f, 40.f}, 32.f);
   // Beside the balance: a video for 100 coins (the balance label reads the store every frame).
   engine::Button& counter_video = make_button(coin_bar, "coinCounterVideo", "+100", nullptr,
-                                              kTopRight, {-255.f, -78.f}, {90.f, 40.f});
+                                              kTopRight, {-250.f, -78.f}, {90.f, 40.f});
   if (auto* image = counter_video.game_object().get_component<engine::Image>())
     image->color = kRewardColor;
   auto& counter = counter_video.game_object().add_component<CoinCounterDisplayerRewardedVideo>();

@@ -1,8 +1,9 @@
 // Road pieces are boxes whose top face follows the centreline; curves are runs of boxes turned a
 // little each, lengthened so that their outer corners overlap, and rolled into the turn when
-// banked. Every collider is a box (the wheels' fast ray path). Triggers stand tall so that the
-// chassis overlaps them (the wheels' rays skip triggers). Pillars, rails, gate posts and props
-// are visual only.
+// banked. A curve's boxes only carry the car: what is drawn of it is one smooth mesh along the
+// arc (curve_surface.h). Every collider is a box (the wheels' fast ray path). Triggers stand tall
+// so that the chassis overlaps them (the wheels' rays skip triggers). Pillars, rails, gate posts
+// and props are visual only.
 #include "game/track/track_builder.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
 #include "game/track/box_kit.h"
+#include "game/track/curve_surface.h"
 #include "game/track/track_props.h"
 #include "game/track/track_route.h"
 #include "game/track/track_theme.h"
@@ -109,14 +111,14 @@ void road_box(engine::Engine& eng, engine::GameObject& parent, const std::string
                std::move(mat));
 }
 
-// A bank eased in over the curve's first three boxes and out over its last three, so that the
-// road twists into the turn instead of stepping.
-float bank_at(const Piece& pc, int segment) {
-  if (pc.bank == 0.f) return 0.f;
-  const float k = static_cast<float>(segment) + 0.5f;
-  const float n = static_cast<float>(pc.segments);
-  const float ease = std::clamp(std::min(k, n - k) / 3.f, 0.f, 1.f);
-  return (pc.angle > 0.f ? pc.bank : -pc.bank) * ease;
+// The drawn road of a curve whose first box is `first_box`, from its first span on.
+void curve_surface(engine::Engine& eng, engine::GameObject& road, int first_box, const Span& first,
+                   const Piece& pc, std::shared_ptr<engine::Material> mat) {
+  const float step = pc.angle / static_cast<float>(pc.segments);
+  engine::GameObject& go = eng.create_object("Curve" + std::to_string(first_box), &road);
+  auto& renderer = go.add_component<engine::MeshRenderer>();
+  renderer.mesh = curve_surface_mesh(pc, first.p0, first.yaw - step * 0.5f, kRoadThickness);
+  renderer.shared_materials.push_back(std::move(mat));
 }
 
 // A hump across the road: two boxes pitched up to the crest and down again.
@@ -258,7 +260,9 @@ Built build(engine::GameObject& root, const Track& track) {
       case PieceType::Curve: {
         const float step = std::fabs(pc.angle) / static_cast<float>(pc.segments);
         extra += pc.width * std::tan(glm::radians(step) * 0.5f);
-        bank = bank_at(pc, curve_segment);
+        bank = curve_bank(pc, static_cast<float>(curve_segment) + 0.5f);
+        if (curve_segment == 0) curve_surface(eng, road, n + 1, sp, pc, m.road);
+        mat = nullptr;  // the smooth surface is drawn instead
         break;
       }
       case PieceType::Ramp:

@@ -1,8 +1,8 @@
 // The level interface laid out by the desktop front-end at several window sizes: nothing of the
 // driving view sits under the banner strip the overlay draws at the top, the HUD's read-outs
 // keep inside the safe area and clear of the driving buttons and of each other, a time-trial
-// medal is drawn over the complete panel, clear of the panel's own widgets, and the menu's coin
-// row keeps clear of the banner.
+// medal is drawn over the complete panel, clear of the panel's own widgets, and the main menu's
+// title, buttons and coin row keep clear of the banner and of each other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,8 @@ bool drawn(const GameObject& o) {
          o.get_component<engine::RawImage>();
 }
 
-const glm::ivec2 kScreens[] = {{1280, 720}, {900, 700}, {960, 720}, {1600, 720}, {800, 600}};
+const glm::ivec2 kScreens[] = {{1280, 720}, {900, 700},  {960, 720},
+                               {1024, 768}, {1600, 720}, {800, 600}};
 
 class LevelHudLayoutTest : public game_test::GameFixture {
  protected:
@@ -178,6 +179,127 @@ TEST_F(MenuLayoutTest, CoinRowAndItsVideoButtonKeepClearOfTheBanner) {
       EXPECT_LE(n.rect.x + n.rect.z, screen.x + 0.5f) << n.object->name();
     }
     EXPECT_GE(checked, 3);  // the icon, the balance and the "+100" button
+  }
+}
+
+// The piece of the main menu a node belongs to: the title, one button or image of the main
+// panel (a promotion icon counts alone), or one widget of the coin row.
+const GameObject* menu_piece(const GameObject* o) {
+  const GameObject* piece = nullptr;
+  for (; o && o->parent(); o = o->parent()) {
+    const std::string& up = o->parent()->name();
+    if (!piece &&
+        (up == "MainPanel" || up == "CoinBar" || up == "PromoIcons" || o->name() == "mainClip"))
+      piece = o;
+    if (up == "MainMenu" || up == "Canvas") break;
+  }
+  return piece;
+}
+
+TEST_F(MenuLayoutTest, MainPanelKeepsClearOfTheBannerAndItsButtonsApart) {
+  launch();
+  frames(3);
+  ASSERT_TRUE(shown("Canvas/MainMenu/MainPanel/btn_exit"));
+  // The title shows from the second menu visit on; its place is checked here all the same.
+  find("Canvas/mainClip")->set_active(true);
+  desktop::UiLayout layout;
+  layout.set_use_safe_area(true);
+  for (glm::ivec2 screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    layout.build(eng(), screen);
+    const glm::vec4 banner = desktop::AdOverlay::banner_strip(screen, true);
+    const glm::vec4 safe = desktop::UiLayout::safe_area(screen);
+    std::vector<const desktop::UiNode*> pieces;
+    for (const desktop::UiNode& n : layout.nodes())
+      if (drawn(*n.object) && menu_piece(n.object)) pieces.push_back(&n);
+    for (const desktop::UiNode* n : pieces) {
+      const std::string& name = menu_piece(n->object)->name();
+      EXPECT_FALSE(overlap(n->rect, banner)) << name << " under the banner";
+      EXPECT_GE(n->rect.x, safe.x - 0.5f) << name;
+      EXPECT_GE(n->rect.y, -0.5f) << name;
+      EXPECT_LE(n->rect.x + n->rect.z, safe.x + safe.z + 0.5f) << name;
+      for (const desktop::UiNode* m : pieces) {
+        if (menu_piece(m->object) == menu_piece(n->object)) continue;
+        EXPECT_FALSE(overlap(n->rect, m->rect))
+            << name << " covers " << menu_piece(m->object)->name();
+      }
+    }
+    EXPECT_GT(pieces.size(), 20u);  // the title, fifteen buttons and their labels, the coin row
+  }
+}
+
+TEST_F(MenuLayoutTest, TitleKeepsClearOfTheShowroom) {
+  launch();
+  frames(3);
+  ASSERT_TRUE(game::menu_selection(eng(), "agree"));
+  ASSERT_TRUE(game::menu_selection(eng(), "play"));
+  run_for(1.5f);
+  ASSERT_TRUE(shown("Canvas/mainClip"));
+  ASSERT_TRUE(shown("Canvas/MainMenu/ShowroomPanel/progress_1/CarName"));
+  desktop::UiLayout layout;
+  layout.set_use_safe_area(true);
+  const GameObject* showroom = find("Canvas/MainMenu/ShowroomPanel");
+  for (glm::ivec2 screen : kScreens) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    layout.build(eng(), screen);
+    const desktop::UiNode* title = layout.node_of(find("Canvas/mainClip"));
+    ASSERT_NE(title, nullptr);
+    int checked = 0;
+    for (const desktop::UiNode& n : layout.nodes()) {
+      if (!under(n.object, showroom) || n.object == showroom || !drawn(*n.object)) continue;
+      ++checked;
+      EXPECT_FALSE(overlap(title->rect, n.rect)) << "the title covers " << n.object->name();
+    }
+    EXPECT_GT(checked, 10);
+  }
+}
+
+// Every menu panel as a player opens it: its widgets keep inside the screen's safe area, its
+// buttons clear of the banner strip and of each other. The showroom is open on car 1.
+TEST_F(MenuLayoutTest, EveryPanelKeepsOnScreenAndItsButtonsApart) {
+  launch();
+  frames(3);
+  ASSERT_TRUE(game::menu_selection(eng(), "agree"));
+  frames(2);
+  desktop::UiLayout layout;
+  layout.set_use_safe_area(true);
+  const GameObject* menu = find("Canvas/MainMenu");
+  ASSERT_NE(menu, nullptr);
+  auto button_of = [](const GameObject* o) -> const GameObject* {
+    for (; o; o = o->parent())
+      if (o->get_component<engine::Button>()) return o;
+    return nullptr;
+  };
+  for (std::size_t p = 0; p < menu->child_count(); ++p) {
+    GameObject* panel = menu->child(p);
+    SCOPED_TRACE(panel->name());
+    for (std::size_t q = 0; q < menu->child_count(); ++q) menu->child(q)->set_active(q == p);
+    frames(1);
+    for (glm::ivec2 screen : kScreens) {
+      SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+      layout.build(eng(), screen);
+      const glm::vec4 banner = desktop::AdOverlay::banner_strip(screen, true);
+      const glm::vec4 safe = desktop::UiLayout::safe_area(screen);
+      std::vector<const desktop::UiNode*> buttons;
+      for (const desktop::UiNode& n : layout.nodes()) {
+        if (n.object == panel || !under(n.object, panel) || !drawn(*n.object)) continue;
+        EXPECT_GE(n.rect.x, safe.x - 0.5f) << n.object->name() << " off the left";
+        EXPECT_LE(n.rect.x + n.rect.z, safe.x + safe.z + 0.5f)
+            << n.object->name() << " off the right";
+        EXPECT_GE(n.rect.y, -0.5f) << n.object->name() << " off the bottom";
+        const GameObject* b = button_of(n.object);
+        if (!b || b == panel) continue;
+        EXPECT_FALSE(overlap(n.rect, banner)) << b->name() << " under the banner";
+        if (b == n.object) buttons.push_back(&n);
+      }
+      for (const desktop::UiNode* a : buttons) {
+        for (const desktop::UiNode* c : buttons) {
+          if (a == c || under(a->object, c->object) || under(c->object, a->object)) continue;
+          EXPECT_FALSE(overlap(a->rect, c->rect))
+              << a->object->name() << " covers " << c->object->name();
+        }
+      }
+    }
   }
 }
 

@@ -3,8 +3,11 @@
 // letters with a dark rim), the finish show looks at the road rather than at empty sky, the
 // interstitial covers the game with its close button, and the complete panel changed the
 // middle of the screen compared with the drive. With --gallery it checks the gallery instead:
-// every screen there, none blank. Their looks change with the game, so only the spread of
-// their pixels is asked for, never a colour.
+// every screen there, none blank. The effect scenarios have a mode each: --fire (flames ahead,
+// an explosion that leaves the car in view), --skid (the drive seen through the hard stop),
+// --finish (the finish show's picture without the driving read-outs) and --showroom (each car
+// browsed to changes the picture). Their looks change with the game, so only the spread of
+// their pixels is asked for, never a colour (flames aside: they are orange by nature).
 #include <stb_image.h>
 
 #include <cmath>
@@ -116,7 +119,8 @@ int check_gallery(const std::string& dir) {
                                          "challenging_10_mid",
                                          "fire",
                                          "level_fail",
-                                         "timetrial_result"};
+                                         "timetrial_result",
+                                         "banked_turn"};
   for (const char* name : kScreens) {
     Image img;
     const std::string what = std::string(name) + ": ";
@@ -133,12 +137,139 @@ int check_gallery(const std::string& dir) {
   return failures ? 1 : 0;
 }
 
+// Luminance spread of a region: a flat cover (one opaque box) has almost none.
+double region_spread(const Image& img, int x0, int y0, int x1, int y1) {
+  double sum = 0, sq = 0, n = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const double l = luminance(img.at(x, y));
+      sum += l;
+      sq += l * l;
+      ++n;
+    }
+  return n > 0 ? std::sqrt(std::max(0.0, sq / n - (sum / n) * (sum / n))) : 0.0;
+}
+
+// Mean absolute difference per channel of a region of two pictures of one size.
+double region_diff(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
+  if (a.w != b.w || a.h != b.h) return 255.0;
+  double diff = 0;
+  long n = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const unsigned char* p = a.at(x, y);
+      const unsigned char* q = b.at(x, y);
+      diff += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+      ++n;
+    }
+  return n ? diff / (3.0 * n) : 0.0;
+}
+
+// Loads each of `names` (DIR/NAME.png) and checks it is a picture, not a blank frame.
+bool load_pictures(const std::string& dir, const std::vector<std::string>& names,
+                   std::vector<Image>& out) {
+  out.assign(names.size(), Image{});
+  bool all = true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!load(dir + "/" + names[i] + ".png", out[i])) {
+      ++checks;
+      ++failures;
+      all = false;
+      continue;
+    }
+    const std::string what = names[i] + ": ";
+    check(luminance_stddev(out[i]) > 12, (what + "not blank (luminance spread)").c_str(),
+          luminance_stddev(out[i]));
+    check(distinct_colours(out[i]) > 40, (what + "many colours").c_str(), distinct_colours(out[i]));
+  }
+  return all;
+}
+
+int report(const char* what) {
+  std::printf("%s checks: %d ok, %d bad\n", what, checks - failures, failures);
+  return failures ? 1 : 0;
+}
+
+// Flame colours: bright orange to yellow, little blue.
+bool flame(const unsigned char* p) { return p[0] > 200 && p[1] > 60 && p[1] < 215 && p[2] < 90; }
+
+// Level 11's fire: flames in the middle of the view as the car comes to them; the explosion
+// changes the picture there but never covers it with one flat colour.
+int check_fire(const std::string& dir) {
+  std::vector<Image> img;
+  if (!load_pictures(dir, {"fire_ahead", "fire_close", "explosion1", "explosion2", "explosion3"},
+                     img))
+    return report("fire");
+  const Image& close = img[1];
+  const int x0 = close.w / 4, x1 = close.w * 3 / 4, y0 = close.h / 3, y1 = close.h * 2 / 3;
+  const double flames = share(close, x0, y0, x1, y1, flame);
+  check(flames > 0.004, "fire_close: flame colours in the middle of the view", flames);
+  double changed = 0;
+  for (std::size_t i = 2; i < img.size(); ++i) {
+    const double spread = region_spread(img[i], x0, y0, x1, y1);
+    check(spread > 12, "explosion: the middle of the view is not one flat cover", spread);
+    changed = std::max(changed, region_diff(close, img[i], 0, close.h / 4, close.w, close.h));
+  }
+  check(changed > 6, "explosion: the picture changed from the drive (mean abs diff)", changed);
+  return report("fire");
+}
+
+// The hard stop on level 1: still the driving view, the road in the bottom half.
+int check_skid(const std::string& dir) {
+  std::vector<Image> img;
+  if (!load_pictures(dir, {"skid"}, img)) return report("skid");
+  const double road = share(img[0], 0, img[0].h / 2, img[0].w, img[0].h, track);
+  check(road > 0.05, "skid: track colours in the bottom half", road);
+  return report("skid");
+}
+
+// The finish show of level 1: the finish camera shows the road, and the driving read-outs
+// (coin counter and speedometer) have left the picture: their dark backings are gone.
+int check_finish_show(const std::string& dir) {
+  std::vector<Image> img;
+  if (!load_pictures(dir, {"menu", "hud", "finish1", "finish2"}, img)) return report("finish");
+  const Image& hud = img[1];
+  for (std::size_t i = 2; i < img.size(); ++i) {
+    const Image& f = img[i];
+    const double road = share(f, 0, f.h / 3, f.w, f.h, track);
+    check(road > 0.08, "finish: track colours below the top third", road);
+    // LevelCanvas/CoinDisplay's backing over the sky, right of the pause button.
+    const double coin_box = region_diff(hud, f, 300, 80, 370, 128);
+    check(coin_box > 25, "finish: the coin counter's place changed from the drive", coin_box);
+  }
+  int rim = 0, letters = 0;
+  count_extremes(hud, 200, 76, 380, 132, 70.0, 250.0, rim, letters);
+  check(letters > 20, "hud: the coin counter shows while driving (light pixels)", letters);
+  return report("finish");
+}
+
+// The eight showroom cars, browsed one after the other: each is a picture, and the middle of
+// the view (the car on the turntable) changes with every browse.
+int check_showroom(const std::string& dir) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= 8; ++n) names.push_back("car" + std::to_string(n));
+  std::vector<Image> img;
+  if (!load_pictures(dir, names, img)) return report("showroom");
+  for (std::size_t i = 1; i < img.size(); ++i) {
+    const Image& a = img[i - 1];
+    const double d = region_diff(a, img[i], a.w / 4, a.h / 4, a.w * 3 / 4, a.h * 3 / 4);
+    check(d > 4, (names[i] + ": the shown car changed (mean abs diff)").c_str(), d);
+  }
+  return report("showroom");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--gallery") return check_gallery(argv[2]);
+  if (argc == 3) {
+    const std::string mode = argv[1];
+    if (mode == "--gallery") return check_gallery(argv[2]);
+    if (mode == "--fire") return check_fire(argv[2]);
+    if (mode == "--skid") return check_skid(argv[2]);
+    if (mode == "--finish") return check_finish_show(argv[2]);
+    if (mode == "--showroom") return check_showroom(argv[2]);
+  }
   if (argc != 2) {
-    std::printf("usage: check_screenshots [--gallery] DIR\n");
+    std::printf("usage: check_screenshots [--gallery|--fire|--skid|--finish|--showroom] DIR\n");
     return 2;
   }
   const std::string dir = argv[1];
