@@ -18,6 +18,8 @@
 namespace desktop {
 namespace {
 
+// Diffuse and ambient light per vertex: the same as per pixel on flat faces (every face of the
+// boxes the levels are built of), and the pixels are what a software rasteriser pays for.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -26,24 +28,35 @@ uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform mat3 u_normal_mat;
-out vec3 v_world;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_cam_pos;
+out vec3 v_eye;  // from the camera to the point, world space
 out vec3 v_normal;
+out vec3 v_light;
 out vec2 v_uv;
 out vec4 v_clip;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
-  v_world = world.xyz;
-  v_normal = u_normal_mat * a_normal;
+  v_eye = world.xyz - u_cam_pos;
+  vec3 n = normalize(u_normal_mat * a_normal);
+  v_normal = n;
+  float diff = max(dot(n, -u_light_dir), 0.0);
+  v_light = u_ambient * (0.8 + 0.35 * n.y) + u_light_color * diff;
   v_uv = a_uv;
   v_clip = u_proj * u_view * world;
   gl_Position = v_clip;
 }
 )";
 
-// Shared lighting: one directional light, hemispheric ambient, a little specular, fog.
+// Shared lighting: one directional light, hemispheric ambient, a little specular, fog. Compiled
+// once per set of features a draw needs (TEXTURED, SPECULAR, FOG): a software rasteriser runs
+// every branch of a shader for every pixel, so a feature left out costs nothing.
 const char* kLitCommon = R"(
-in vec3 v_world;
+in vec3 v_eye;
 in vec3 v_normal;
+in vec3 v_light;
 in vec2 v_uv;
 in vec4 v_clip;
 uniform vec4 u_color;
@@ -51,31 +64,38 @@ uniform sampler2D u_tex;
 uniform vec4 u_tex_st;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
-uniform vec3 u_ambient;
 uniform vec4 u_fog_color;
 uniform float u_fog_density;
-uniform vec3 u_cam_pos;
-uniform int u_pixel_lights;
 out vec4 frag;
-vec4 base_colour() { return u_color * texture(u_tex, v_uv * u_tex_st.xy + u_tex_st.zw); }
+vec4 base_colour() {
+#ifdef TEXTURED
+  return u_color * texture(u_tex, v_uv * u_tex_st.xy + u_tex_st.zw);
+#else
+  return u_color;
+#endif
+}
 vec3 lit(vec3 albedo) {
+  vec3 c = albedo * v_light;
+#ifdef SPECULAR
   vec3 n = normalize(v_normal);
-  vec3 l = -u_light_dir;
-  float diff = max(dot(n, l), 0.0);
-  vec3 amb = u_ambient * (0.8 + 0.35 * n.y);
-  vec3 c = albedo * (amb + u_light_color * diff);
-  if (u_pixel_lights > 0) {
-    vec3 v = normalize(u_cam_pos - v_world);
-    vec3 h = normalize(l + v);
-    c += u_light_color * pow(max(dot(n, h), 0.0), 48.0) * 0.35 * step(0.0, diff);
-  }
+  vec3 h = normalize(normalize(-v_eye) - u_light_dir);
+  // The 48th power by squaring: exact, and far cheaper than pow's exp2(log2).
+  float s = max(dot(n, h), 0.0);
+  float s2 = s * s;
+  float s4 = s2 * s2;
+  float s8 = s4 * s4;
+  float s16 = s8 * s8;
+  c += u_light_color * (s16 * s16 * s16) * 0.35;
+#endif
   return c;
 }
 vec3 fogged(vec3 c) {
-  if (u_fog_density <= 0.0) return c;  // the usual case: skip the per-pixel distance
-  float d = length(v_world - u_cam_pos) * u_fog_density;
-  float f = exp(-d * d);
-  return mix(u_fog_color.rgb, c, f);
+#ifdef FOG
+  float d2 = dot(v_eye, v_eye) * (u_fog_density * u_fog_density);
+  return mix(u_fog_color.rgb, c, exp(-d2));
+#else
+  return c;
+#endif
 }
 )";
 
@@ -106,19 +126,23 @@ void main() {
 }
 )";
 
+// The ray through each pixel is linear across the screen, so the vertices give it and the pixels
+// only normalise it. It comes from the projection's x/y terms only: a mirror's oblique near plane
+// changes the depth terms and must not bend the sky.
 const char* kSkyVs = R"(
-out vec2 v_ndc;
+uniform mat3 u_sky_rot;   // view space to world, rotation part
+uniform vec4 u_sky_proj;  // projection x and y scale and offset
+out vec3 v_dir;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  v_dir = u_sky_rot * vec3((p.x + u_sky_proj.z) / u_sky_proj.x,
+                           (p.y + u_sky_proj.w) / u_sky_proj.y, -1.0);
   gl_Position = vec4(p, 1.0, 1.0);  // the far plane: drawn last, only where nothing else is
 }
 )";
 
 const char* kSkyFs = R"(
-in vec2 v_ndc;
-uniform mat3 u_sky_rot;   // view space to world, rotation part
-uniform vec4 u_sky_proj;  // projection x and y scale and offset
+in vec3 v_dir;
 uniform vec4 u_sky_tint;
 uniform vec4 u_ground;
 uniform float u_exposure;
@@ -126,20 +150,23 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 out vec4 frag;
 void main() {
-  // The ray through this pixel from the projection's x/y terms only: a mirror's oblique near
-  // plane changes the depth terms and must not bend the sky.
-  vec3 view_dir = vec3((v_ndc.x + u_sky_proj.z) / u_sky_proj.x,
-                       (v_ndc.y + u_sky_proj.w) / u_sky_proj.y, -1.0);
-  vec3 d = normalize(u_sky_rot * view_dir);
+  vec3 d = normalize(v_dir);
   vec3 horizon = mix(u_sky_tint.rgb, vec3(1.0), 0.55);
-  vec3 c;
-  if (d.y >= 0.0) {
-    c = mix(horizon, u_sky_tint.rgb, pow(d.y, 0.55));
-  } else {
-    c = mix(horizon, u_ground.rgb, pow(min(-d.y * 3.0, 1.0), 0.6));
-  }
-  float sun = max(dot(d, -u_light_dir), 0.0);
-  c += u_light_color * (pow(sun, 400.0) * 1.5 + pow(sun, 12.0) * 0.12);
+  // Above the horizon towards the tint, below it towards the ground: one pow for either side.
+  bool up = d.y >= 0.0;
+  float t = pow(up ? d.y : min(-d.y * 3.0, 1.0), up ? 0.55 : 0.6);
+  vec3 c = mix(horizon, up ? u_sky_tint.rgb : u_ground.rgb, t);
+  // The sun's disc (400th power) and glow (12th) by squaring.
+  float s = max(dot(d, -u_light_dir), 0.0);
+  float s2 = s * s;
+  float s4 = s2 * s2;
+  float s8 = s4 * s4;
+  float s16 = s8 * s8;
+  float s32 = s16 * s16;
+  float s64 = s32 * s32;
+  float s128 = s64 * s64;
+  float s400 = s128 * s128 * s128 * s16;
+  c += u_light_color * (s400 * 1.5 + s8 * s4 * 0.12);
   frag = vec4(c * u_exposure, 1.0);
 }
 )";
@@ -199,8 +226,10 @@ bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log) {
 
 GlRenderer::~GlRenderer() {
   if (!gl.DeleteProgram) return;
-  for (GlProgram* p : {&standard_, &unlit_, &mirror_, &sky_})
-    if (p->id) gl.DeleteProgram(p->id);
+  for (auto& shader : lit_)
+    for (GlProgram& p : shader)
+      if (p.id) gl.DeleteProgram(p.id);
+  if (sky_.id) gl.DeleteProgram(sky_.id);
   for (auto& [id, m] : meshes_) {
     gl.DeleteBuffers(1, &m.vbo);
     gl.DeleteBuffers(1, &m.ebo);
@@ -242,7 +271,6 @@ bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std
   p.fog_color = loc("u_fog_color");
   p.fog_density = loc("u_fog_density");
   p.cam_pos = loc("u_cam_pos");
-  p.pixel_lights = loc("u_pixel_lights");
   p.sky_tint = loc("u_sky_tint");
   p.ground = loc("u_ground");
   p.exposure = loc("u_exposure");
@@ -269,16 +297,45 @@ void set_pattern_sampling() {
 
 }  // namespace
 
+unsigned lit_features(bool textured, const engine::RenderSettings& settings) {
+  unsigned f = textured ? kLitTextured : 0u;
+  if (settings.pixel_light_count > 0) f |= kLitSpecular;
+  if (settings.fog_density > 0.f) f |= kLitFog;
+  return f;
+}
+
+bool GlRenderer::build_lit(GlProgram& p, LitShader shader, unsigned features, std::string* error) {
+  std::string fs;
+  if (features & kLitTextured) fs += "#define TEXTURED\n";
+  if (features & kLitSpecular) fs += "#define SPECULAR\n";
+  if (features & kLitFog) fs += "#define FOG\n";
+  fs += kLitCommon;
+  fs += shader == LitShader::Mirror  ? kMirrorFs
+        : shader == LitShader::Unlit ? kUnlitFs
+                                     : kStandardFs;
+  return build_program(p, kLitVs, fs.c_str(), error);
+}
+
+const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
+  GlProgram& p = lit_[static_cast<int>(shader)][features];
+  if (p.id) return p;
+  GlProgram built;
+  if (build_lit(built, shader, features, nullptr)) {
+    p = built;
+    return p;
+  }
+  if (built.id) gl.DeleteProgram(built.id);
+  return lit_[static_cast<int>(shader)][kLitFeatureSets - 1];
+}
+
 bool GlRenderer::init(std::string* error) {
-  const std::string common = kLitCommon;
-  const std::string standard_fs = common + kStandardFs;
-  const std::string unlit_fs = common + kUnlitFs;
-  const std::string mirror_fs = common + kMirrorFs;
-  if (!build_program(standard_, kLitVs, standard_fs.c_str(), error) ||
-      !build_program(unlit_, kLitVs, unlit_fs.c_str(), error) ||
-      !build_program(mirror_, kLitVs, mirror_fs.c_str(), error) ||
-      !build_program(sky_, kSkyVs, kSkyFs, error))
-    return false;
+  // Every shader with all its features: each line of the sources compiled once at start-up,
+  // the smaller sets when a draw first needs them.
+  for (int shader = 0; shader < kLitShaders; ++shader)
+    if (!build_lit(lit_[shader][kLitFeatureSets - 1], static_cast<LitShader>(shader),
+                   kLitFeatureSets - 1, error))
+      return false;
+  if (!build_program(sky_, kSkyVs, kSkyFs, error)) return false;
   gl.GenVertexArrays(1, &sky_vao_);
   // The stand-in for "no texture" at once; the patterns when a material first samples one.
   const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -474,6 +531,15 @@ void GlRenderer::begin_frame() {
   stats_.scene_size = scene_size_;
   bind_screen();
   gl.Viewport(0, 0, scene_size_.x, scene_size_.y);
+  // Cleared by the first screen camera unless it covers the whole view itself.
+  frame_cleared_ = false;
+}
+
+void GlRenderer::clear_frame() {
+  frame_cleared_ = true;
+  ++stats_.frame_clears;
+  bind_screen();
+  gl.Viewport(0, 0, scene_size_.x, scene_size_.y);
   gl.DepthMask(GL_TRUE);
   gl.ClearColor(0.05f, 0.06f, 0.08f, 1.f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -527,7 +593,6 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
                  settings.fog_color.a);
     gl.Uniform1f(p->fog_density, settings.fog_density);
     gl.Uniform3f(p->cam_pos, cam_pos.x, cam_pos.y, cam_pos.z);
-    gl.Uniform1i(p->pixel_lights, settings.pixel_light_count);
   }
   const glm::mat4& model = q.item->model;
   gl.UniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
@@ -535,17 +600,14 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
   gl.UniformMatrix3fv(p->normal_mat, 1, GL_FALSE, glm::value_ptr(nm));
 
   glm::vec4 colour(1.f);
-  const engine::Texture* main_tex = nullptr;
   glm::vec4 st(1.f, 1.f, 0.f, 0.f);
   const engine::Texture* refl_tex = nullptr;
   if (mat) {
     colour = colour_of(*mat, "_Color", glm::vec4(1.f));
     const auto& slots = mat->textures();
-    if (auto it = slots.find(std::string_view("_MainTex")); it != slots.end()) {
-      main_tex = it->second.texture.get();
+    if (auto it = slots.find(std::string_view("_MainTex")); it != slots.end())
       st = {it->second.scale.x, it->second.scale.y, it->second.offset.x, it->second.offset.y};
-    }
-    if (p == &mirror_) {
+    if (q.mirror) {
       if (auto it = slots.find(std::string_view("_ReflectionTex")); it != slots.end())
         refl_tex = it->second.texture.get();
     }
@@ -553,8 +615,8 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
   gl.Uniform4f(p->color, colour.r, colour.g, colour.b, colour.a);
   gl.Uniform4f(p->tex_st, st.x, st.y, st.z, st.w);
   gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, texture_for(main_tex));
-  if (p == &mirror_) {
+  gl.BindTexture(GL_TEXTURE_2D, q.main_tex);
+  if (q.mirror) {
     gl.ActiveTexture(GL_TEXTURE1);
     gl.BindTexture(GL_TEXTURE_2D, refl_tex ? texture_for(refl_tex) : white_);
     gl.ActiveTexture(GL_TEXTURE0);
@@ -563,6 +625,7 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
   gl.BindVertexArray(m.vao);
   gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
   ++stats_.mesh_draws;
+  ++stats_.feature_draws[q.features];
 }
 
 void GlRenderer::draw_camera(const engine::Camera& camera,
@@ -579,8 +642,13 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
     current_target_ = camera.target_texture.get();
     ++stats_.texture_draws;
   } else {
-    bind_screen();
     const glm::vec4 r = camera.rect;
+    const bool whole = r.x <= 0.f && r.y <= 0.f && r.x + r.z >= 1.f && r.y + r.w >= 1.f;
+    const bool clears = camera.clear_flags == engine::CameraClearFlags::Skybox ||
+                        camera.clear_flags == engine::CameraClearFlags::SolidColor;
+    if (!frame_cleared_ && !(whole && clears)) clear_frame();
+    frame_cleared_ = true;
+    bind_screen();
     vp = {static_cast<int>(r.x * scene_size_.x), static_cast<int>(r.y * scene_size_.y),
           static_cast<int>(r.z * scene_size_.x), static_cast<int>(r.w * scene_size_.y)};
     current_target_ = nullptr;
@@ -613,8 +681,14 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
         sky = own->material.get();
       else if (settings.skybox)
         sky = settings.skybox.get();
-      gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
-      gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      // The sky fills every pixel nothing else covers: only depth needs clearing (a clear is a
+      // pass over the whole target on a software rasteriser).
+      if (sky) {
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+      } else {
+        gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      }
       break;
     }
     case engine::CameraClearFlags::SolidColor:
@@ -638,14 +712,24 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
     if (!r || !r->mesh || r->mesh->indices.empty()) continue;
     if (!(camera.culling_mask & (1u << (r->game_object().layer() & 31)))) continue;
     const engine::Material* mat = r->shared_material().get();
-    const GlProgram* p = &standard_;
+    LitShader shader = LitShader::Standard;
     if (mat && mat->shader() == "Mirror")
-      p = &mirror_;
+      shader = LitShader::Mirror;
     else if (mat && (mat->shader() == "Unlit" || mat->shader() == "Skybox"))
-      p = &unlit_;
+      shader = LitShader::Unlit;
+    const engine::Texture* main_tex = nullptr;
+    if (mat) {
+      const auto& slots = mat->textures();
+      if (auto it = slots.find(std::string_view("_MainTex")); it != slots.end())
+        main_tex = it->second.texture.get();
+    }
+    // Sampling white changes nothing: such draws leave the texture out of their program.
+    const GLuint tex = texture_for(main_tex);
+    const unsigned features = lit_features(tex != white_, settings);
+    const GlProgram* p = &lit_program(shader, features);
     const glm::vec3 centre = (r->mesh->bounds_min + r->mesh->bounds_max) * 0.5f;
     const float depth = -(view * (item.model * glm::vec4(centre, 1.f))).z;
-    const Queued q{&item, mat, p, depth, order++};
+    const Queued q{&item, mat, p, tex, features, shader == LitShader::Mirror, depth, order++};
     if (mat && engine::is_transparent(*mat))
       transparent_.push_back(q);
     else
@@ -697,6 +781,7 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
 }
 
 void GlRenderer::end_frame() {
+  if (!frame_cleared_) clear_frame();  // no screen camera drew this frame
   // The 3D view drawn at render scale is scaled up into the frame; the interface goes on top
   // at full size.
   if (scene_fbo_ != frame_fbo_) {

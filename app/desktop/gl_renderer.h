@@ -31,7 +31,7 @@ struct GlProgram {
   GLint model = -1, view = -1, proj = -1, normal_mat = -1;
   GLint color = -1, tex = -1, tex_st = -1, refl = -1;
   GLint light_dir = -1, light_color = -1, ambient = -1, fog_color = -1, fog_density = -1;
-  GLint cam_pos = -1, pixel_lights = -1;
+  GLint cam_pos = -1;
   GLint sky_tint = -1, ground = -1, exposure = -1, sky_rot = -1, sky_proj = -1;
 };
 
@@ -47,6 +47,16 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
 /// (its owner deletes it), and deletes the stages; false on failure, with the driver's log in
 /// `log` when one is asked for.
 bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log);
+
+/// What a lit draw's program is compiled with; each draw gets the program with only what it needs.
+enum LitFeature : unsigned {
+  kLitTextured = 1,  ///< samples `_MainTex` (left out when it is missing or white)
+  kLitSpecular = 2,  ///< per-pixel highlight (the settings' pixel lights; mirrors turn them off)
+  kLitFog = 4,       ///< the settings' fog density is above 0
+  kLitFeatureSets = 8,
+};
+/// The features a draw needs: textured or not, and the camera's lighting settings.
+unsigned lit_features(bool textured, const engine::RenderSettings& settings);
 
 class GlRenderer final : public engine::RenderBackend {
  public:
@@ -89,8 +99,10 @@ class GlRenderer final : public engine::RenderBackend {
     int texture_draws = 0;
     int mesh_draws = 0;
     int transparent_draws = 0;
-    bool kept = false;         ///< drawn off screen, readable after the swap
-    glm::ivec2 scene_size{0};  ///< the size the 3D view was drawn at
+    int frame_clears = 0;  ///< 0 when the first screen camera covered the whole view
+    int feature_draws[kLitFeatureSets] = {};  ///< lit draws by feature set (LitFeature bits)
+    bool kept = false;                        ///< drawn off screen, readable after the swap
+    glm::ivec2 scene_size{0};                 ///< the size the 3D view was drawn at
   };
   const FrameStats& last_frame() const { return last_; }
   std::size_t uploaded_meshes() const { return meshes_.size(); }
@@ -107,11 +119,21 @@ class GlRenderer final : public engine::RenderBackend {
 
   const GpuMesh& mesh_for(const engine::Mesh& mesh);
   GpuTarget& target_for(const engine::RenderTexture& rt);
+  enum class LitShader { Standard, Unlit, Mirror };
+  static constexpr int kLitShaders = 3;
+  /// The lit program of `shader` with `features`, compiled on first use (the full set of every
+  /// shader is compiled by init, and stands in should a smaller one fail to build).
+  const GlProgram& lit_program(LitShader shader, unsigned features);
+  bool build_lit(GlProgram& p, LitShader shader, unsigned features, std::string* error);
+
   /// One mesh to draw this camera, with what sorting needs.
   struct Queued {
     const engine::DrawItem* item;
     const engine::Material* material;
     const GlProgram* program;
+    GLuint main_tex;
+    unsigned features;
+    bool mirror;
     float depth;  ///< distance ahead of the camera
     std::uint32_t order;
   };
@@ -119,6 +141,8 @@ class GlRenderer final : public engine::RenderBackend {
   /// Binds where cameras draw on screen this frame (the scaled view, the kept frame or the
   /// window).
   void bind_screen();
+  /// Clears the whole view (colour and depth) once per frame.
+  void clear_frame();
   void draw_queued(const Queued& q, const GlProgram*& bound, const glm::mat4& view,
                    const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color,
                    const glm::vec3& cam_pos, const engine::RenderSettings& settings);
@@ -133,7 +157,8 @@ class GlRenderer final : public engine::RenderBackend {
   bool gles_;
   glm::ivec2 screen_{1280, 720};
   FrameOverlay* overlay_ = nullptr;
-  GlProgram standard_, unlit_, mirror_, sky_;
+  GlProgram lit_[kLitShaders][kLitFeatureSets];
+  GlProgram sky_;
   GLuint sky_vao_ = 0;
   GLuint white_ = 0;
   std::vector<std::pair<std::string, GLuint>> patterns_;  // made on first use
@@ -143,6 +168,7 @@ class GlRenderer final : public engine::RenderBackend {
   GpuTarget screen_target_;  ///< the kept frame
   GpuTarget scene_target_;   ///< the 3D view at render scale
   bool keep_frames_ = false;
+  bool frame_cleared_ = false;
   float render_scale_ = 1.f;
   GLuint frame_fbo_ = 0;  ///< this frame's final framebuffer: 0 (the window) or the kept frame
   GLuint scene_fbo_ = 0;  ///< where the screen cameras draw

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "engine/ui.h"
 
@@ -28,6 +30,8 @@ void main() {
 }
 )";
 
+// One body, compiled three times: a software rasteriser runs every branch of a shader for every
+// pixel, so each kind of quad gets a program with only its own shapes in it.
 const char* kUiFs = R"(
 in vec2 v_uv;
 in vec4 v_color;
@@ -63,27 +67,32 @@ void main() {
   vec2 size = v_shape.yz;
   float radius = v_shape.w;
   vec4 c = v_color;
-  if (shape == 1) {
-    frag = vec4(c.rgb, c.a * texture(u_atlas, v_uv).r);
-    return;
-  }
+#if defined(UI_TEXTURED)
+  // Glyphs in the atlas's red channel, their outlines in green; pictures in colour.
+  vec4 t = texture(u_atlas, v_uv);
   if (shape == 11) {
-    frag = c * texture(u_atlas, v_uv);
-    return;
+    frag = c * t;
+  } else {
+    frag = vec4(c.rgb, c.a * (shape == 12 ? t.g : t.r));
   }
-  if (shape == 12) {
-    frag = vec4(c.rgb, c.a * texture(u_atlas, v_uv).g);
-    return;
+#elif defined(UI_PANEL)
+  // Rounded rectangles, and the soft shadows under big ones (the same box, shrunk and blurred).
+  vec2 p = (v_uv - 0.5) * size;
+  bool soft = shape == 7;
+  float d = box(p, size * 0.5 - (soft ? radius : 0.0), radius);
+  if (soft) {
+    frag = vec4(c.rgb, c.a * (1.0 - smoothstep(-radius, radius, d)));
+  } else {
+    c.rgb *= mix(0.86, 1.12, v_uv.y);
+    if (min(size.x, size.y) >= 36.0) c.rgb = mix(c.rgb, c.rgb * 0.62, smoothstep(-3.0, -1.5, d));
+    frag = vec4(c.rgb, c.a * clamp(0.5 - d, 0.0, 1.0));
   }
+#else
   vec2 p = (v_uv - 0.5) * size;
   float s = min(size.x, size.y);
   float r = s * 0.5;
   float d;
-  if (shape == 0) {
-    d = box(p, size * 0.5, radius);
-    c.rgb *= mix(0.86, 1.12, v_uv.y);
-    if (s >= 36.0) c.rgb = mix(c.rgb, c.rgb * 0.62, smoothstep(-3.0, -1.5, d));
-  } else if (shape == 2) {
+  if (shape == 2) {
     d = length(p) - r;
     c.rgb *= mix(0.85, 1.12, v_uv.y);
   } else if (shape == 3) {
@@ -98,11 +107,6 @@ void main() {
     vec2 q = shape == 6 ? vec2(-p.x, p.y) : p;
     d = min(seg(q, vec2(-0.15, 0.33) * s, vec2(0.2, 0.0) * s),
             seg(q, vec2(0.2, 0.0) * s, vec2(-0.15, -0.33) * s)) - 0.09 * s;
-  } else if (shape == 7) {
-    float blur = radius;
-    d = box(p, size * 0.5 - blur, blur);
-    frag = vec4(c.rgb, c.a * (1.0 - smoothstep(-blur, blur, d)));
-    return;
   } else if (shape == 8) {
     d = min(box(p - vec2(0.16 * s, 0.0), vec2(0.08, 0.28) * s, 0.03 * s),
             box(p + vec2(0.16 * s, 0.0), vec2(0.08, 0.28) * s, 0.03 * s));
@@ -113,8 +117,13 @@ void main() {
             seg(p, vec2(-0.08, -0.22) * s, vec2(0.32, 0.25) * s)) - 0.08 * s;
   }
   frag = vec4(c.rgb, c.a * clamp(0.5 - d, 0.0, 1.0));
+#endif
 }
 )";
+
+// The program each shape is drawn with.
+constexpr const char* kUiVariantDefines[] = {"#define UI_TEXTURED\n", "#define UI_PANEL\n",
+                                             "#define UI_ICON\n"};
 
 constexpr int kFloatsPerVertex = 12;
 
@@ -147,9 +156,24 @@ UiShape shape_for_sprite(std::string_view sprite) {
   return UiShape::RoundRect;
 }
 
+int UiPainter::variant_of(UiShape shape) {
+  switch (shape) {
+    case UiShape::Glyph:
+    case UiShape::GlyphOutline:
+    case UiShape::Picture:
+      return 0;
+    case UiShape::RoundRect:
+    case UiShape::Shadow:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
 UiPainter::~UiPainter() {
   if (!gl.DeleteProgram) return;
-  if (program_) gl.DeleteProgram(program_);
+  for (GLuint p : programs_)
+    if (p) gl.DeleteProgram(p);
   if (vbo_) gl.DeleteBuffers(1, &vbo_);
   if (vao_) gl.DeleteVertexArrays(1, &vao_);
   if (atlas_) gl.DeleteTextures(1, &atlas_);
@@ -157,17 +181,24 @@ UiPainter::~UiPainter() {
 }
 
 bool UiPainter::init(std::string* error, std::string* font_error) {
+  static_assert(std::size(kUiVariantDefines) == kVariantCount);
   const char* what = "interface shader: ";
-  GLuint vs = compile_shader(GL_VERTEX_SHADER, kUiVs, gles_, what, error);
-  GLuint fs = vs ? compile_shader(GL_FRAGMENT_SHADER, kUiFs, gles_, what, error) : 0;
-  if (!vs || !fs) return false;
-  if (!link_program(program_, vs, fs, nullptr)) {
-    if (error) *error = "interface shader link failed";
-    return false;
+  for (int i = 0; i < kVariantCount; ++i) {
+    const std::string fs_body = std::string(kUiVariantDefines[i]) + kUiFs;
+    GLuint vs = compile_shader(GL_VERTEX_SHADER, kUiVs, gles_, what, error);
+    GLuint fs = vs ? compile_shader(GL_FRAGMENT_SHADER, fs_body.c_str(), gles_, what, error) : 0;
+    if (!vs || !fs) {
+      if (vs) gl.DeleteShader(vs);
+      return false;
+    }
+    if (!link_program(programs_[i], vs, fs, nullptr)) {
+      if (error) *error = "interface shader link failed";
+      return false;
+    }
+    u_screen_[i] = gl.GetUniformLocation(programs_[i], "u_screen");
+    gl.UseProgram(programs_[i]);
+    gl.Uniform1i(gl.GetUniformLocation(programs_[i], "u_atlas"), 0);
   }
-  u_screen_ = gl.GetUniformLocation(program_, "u_screen");
-  gl.UseProgram(program_);
-  gl.Uniform1i(gl.GetUniformLocation(program_, "u_atlas"), 0);
 
   gl.GenVertexArrays(1, &vao_);
   gl.BindVertexArray(vao_);
@@ -184,7 +215,7 @@ bool UiPainter::init(std::string* error, std::string* font_error) {
   }
   gl.BindVertexArray(0);
   verts_.reserve(6 * kFloatsPerVertex * 4096);
-  batches_.reserve(64);
+  batches_.reserve(256);
   pictures_.reserve(32);
 
   if (font_.load(kRegularFontPath, kBoldFontPath, font_error)) {
@@ -210,6 +241,7 @@ bool UiPainter::init(std::string* error, std::string* font_error) {
 }
 
 void UiPainter::push_quad(glm::vec4 r, glm::vec4 uv, glm::vec4 c, UiShape shape, float radius) {
+  start_batch(texture_, variant_of(shape));
   const float x0 = r.x, y0 = r.y, x1 = r.x + r.z, y1 = r.y + r.w;
   const float corners[6][4] = {{x0, y0, uv.x, uv.y}, {x1, y0, uv.z, uv.y}, {x1, y1, uv.z, uv.w},
                                {x0, y0, uv.x, uv.y}, {x1, y1, uv.z, uv.w}, {x0, y1, uv.x, uv.w}};
@@ -220,17 +252,18 @@ void UiPainter::push_quad(glm::vec4 r, glm::vec4 uv, glm::vec4 c, UiShape shape,
   }
 }
 
-void UiPainter::use_texture(GLuint texture) {
+void UiPainter::start_batch(GLuint texture, int variant) {
   const std::size_t here = verts_.size() / kFloatsPerVertex;
   if (!batches_.empty()) {
     Batch& last = batches_.back();
-    if (last.texture == texture) return;
+    if (last.texture == texture && last.variant == variant) return;
     if (last.first_vertex == here) {  // nothing drawn with it yet
       last.texture = texture;
+      last.variant = variant;
       return;
     }
   }
-  batches_.push_back({here, texture});
+  batches_.push_back({here, texture, variant});
 }
 
 GLuint UiPainter::texture_of(const std::shared_ptr<const engine::PixelImage>& image) {
@@ -281,10 +314,10 @@ void UiPainter::picture(glm::vec4 r, const std::shared_ptr<const engine::PixelIm
       image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4)
     return;
   if (colour.a <= 0.f || r.z <= 0.f || r.w <= 0.f) return;
-  use_texture(texture_of(image));
+  texture_ = texture_of(image);
   // The quad's bottom edge shows the picture's last row.
   push_quad(r, {0, 1, 1, 0}, colour, UiShape::Picture, 0.f);
-  use_texture(atlas_);
+  texture_ = atlas_;
 }
 
 void UiPainter::rect(glm::vec4 r, glm::vec4 colour, float radius, UiShape shape) {
@@ -462,7 +495,7 @@ void UiPainter::paint_widgets() {
 void UiPainter::draw_overlay(glm::ivec2 screen) {
   verts_.clear();
   batches_.clear();
-  batches_.push_back({0, atlas_});
+  texture_ = atlas_;
   drop_expired_pictures();
   if (engine_) {
     layout_.build(*engine_, screen);
@@ -470,14 +503,14 @@ void UiPainter::draw_overlay(glm::ivec2 screen) {
   }
   if (top_) top_->paint(*this, screen);
   last_quads_ = verts_.size() / (6 * kFloatsPerVertex);
+  std::size_t draws = 0;
+  last_draws_ = 0;
   if (verts_.empty()) return;
 
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.UseProgram(program_);
-  gl.Uniform2f(u_screen_, static_cast<float>(screen.x), static_cast<float>(screen.y));
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindVertexArray(vao_);
   gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -488,13 +521,30 @@ void UiPainter::draw_overlay(glm::ivec2 screen) {
   }
   gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
   const std::size_t vertices = verts_.size() / kFloatsPerVertex;
+  int bound = -1;
+  bool screen_set[kVariantCount] = {};
+  GLuint texture = 0;
   for (std::size_t i = 0; i < batches_.size(); ++i) {
-    const std::size_t first = batches_[i].first_vertex;
+    const Batch& b = batches_[i];
     const std::size_t end = i + 1 < batches_.size() ? batches_[i + 1].first_vertex : vertices;
-    if (end <= first) continue;
-    gl.BindTexture(GL_TEXTURE_2D, batches_[i].texture);
-    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+    if (end <= b.first_vertex) continue;
+    if (b.variant != bound) {
+      bound = b.variant;
+      gl.UseProgram(programs_[bound]);
+      if (!screen_set[bound]) {
+        gl.Uniform2f(u_screen_[bound], static_cast<float>(screen.x), static_cast<float>(screen.y));
+        screen_set[bound] = true;
+      }
+    }
+    if (b.texture != texture) {
+      texture = b.texture;
+      gl.BindTexture(GL_TEXTURE_2D, texture);
+    }
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first_vertex),
+                  static_cast<GLsizei>(end - b.first_vertex));
+    ++draws;
   }
+  last_draws_ = draws;
   gl.BindVertexArray(0);
   gl.Enable(GL_DEPTH_TEST);
 }

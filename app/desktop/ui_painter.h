@@ -1,7 +1,8 @@
 // Draws the interface over the 3D view: rounded, shaded panels and buttons, built-in sprite
 // shapes, text from the font atlas, sliders, pictures given at run time (RawImage), with
-// CanvasGroup alpha and button states. All quads of a frame go out in one streamed buffer; a
-// picture's texture starts a new draw call, everything else shares the font atlas.
+// CanvasGroup alpha and button states. All quads of a frame go out in one streamed buffer, drawn
+// in order; a new draw call starts where the program (text, panel, sprite shape) or the texture
+// (a picture's, else the font atlas) changes.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -72,6 +73,11 @@ class UiPainter final : public FrameOverlay {
   UiLayout& layout() { return layout_; }
   const FontAtlas& font() const { return font_; }
   std::size_t last_quad_count() const { return last_quads_; }
+  /// Draw calls of the last frame's interface.
+  std::size_t last_draw_count() const { return last_draws_; }
+  /// The program a shape is drawn with: 0 textured quads (glyphs, outlines, pictures), 1 panels
+  /// (rounded rectangles, shadows), 2 sprite shapes.
+  static int variant_of(UiShape shape);
   /// GL textures held for RawImage pictures, and how many uploads were made so far.
   std::size_t picture_textures() const { return pictures_.size(); }
   std::size_t picture_uploads() const { return picture_uploads_; }
@@ -84,8 +90,9 @@ class UiPainter final : public FrameOverlay {
                glm::vec4 colour);
   /// The texture of a picture, uploaded on first sight.
   GLuint texture_of(const std::shared_ptr<const engine::PixelImage>& image);
-  /// Later quads sample `texture` (starts a new draw call when it differs).
-  void use_texture(GLuint texture);
+  /// Quads from here on sample `texture` with program `variant` (a new draw call when either
+  /// differs from the last batch's).
+  void start_batch(GLuint texture, int variant);
   /// Frees the textures of pictures nobody holds any more.
   void drop_expired_pictures();
   void line(std::string_view s, float x, float baseline, float size, glm::vec4 colour, bool bold);
@@ -98,12 +105,16 @@ class UiPainter final : public FrameOverlay {
   FontAtlas font_;
   PaintLayer* top_ = nullptr;
   glm::vec2 pointer_{-1.f};
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
-  GLint u_screen_ = -1;
+  static constexpr int kVariantCount = 3;
+  GLuint programs_[kVariantCount] = {};
+  GLint u_screen_[kVariantCount] = {-1, -1, -1};
+  GLuint vao_ = 0, vbo_ = 0, atlas_ = 0;
+  GLuint texture_ = 0;  ///< what the next quads sample
   std::vector<float> verts_;
   struct Batch {
     std::size_t first_vertex;
     GLuint texture;
+    int variant;
   };
   std::vector<Batch> batches_;
   /// One texture per picture, keyed by its address; the weak pointer tells when it has gone
@@ -117,6 +128,7 @@ class UiPainter final : public FrameOverlay {
   std::size_t picture_uploads_ = 0;
   std::size_t vbo_capacity_ = 0;
   std::size_t last_quads_ = 0;
+  std::size_t last_draws_ = 0;
 };
 
 }  // namespace desktop

@@ -374,6 +374,81 @@ TEST_F(GlWindowTest, MirrorShowsTheReflectedCube) {
   EXPECT_EQ(window_->renderer()->last_frame().texture_draws, 0);
 }
 
+// Each draw's program has only what it needs: the texture when one is sampled, the highlight
+// in the view (not in the reflection, which turns pixel lights off), fog only when there is fog
+// (and then the picture shows it).
+TEST_F(GlWindowTest, EachDrawGetsTheProgramWithOnlyTheFeaturesItNeeds) {
+  using desktop::kLitFog;
+  using desktop::kLitSpecular;
+  using desktop::kLitTextured;
+  build_scene(true);
+  engine::Engine& e = *engine_;
+  auto& crate = e.create_object("Crate");
+  crate.transform().set_position({-2.5f, 0.5f, 6});
+  auto& r = crate.add_component<engine::MeshRenderer>();
+  r.mesh = engine::cube_mesh();
+  auto m = std::make_shared<engine::Material>("Standard");
+  m->set_texture("_MainTex", std::make_shared<engine::ProceduralTexture>("checker"));
+  r.shared_materials.push_back(m);
+  frame();
+  frame();
+  grab();
+  const auto& view = window_->renderer()->last_frame();
+  ASSERT_GT(view.texture_draws, 0) << "the mirror's reflection was rendered";
+  // Ground, red cube and the mirror's surface plain in the view; the crate textured.
+  EXPECT_EQ(view.feature_draws[kLitSpecular], 3);
+  EXPECT_EQ(view.feature_draws[kLitSpecular | kLitTextured], 1);
+  int reflected = 0, fogged = 0;
+  for (unsigned f = 0; f < desktop::kLitFeatureSets; ++f) {
+    if (!(f & kLitSpecular)) reflected += view.feature_draws[f];
+    if (f & kLitFog) fogged += view.feature_draws[f];
+  }
+  EXPECT_GT(reflected, 0) << "the reflection is drawn without the highlight";
+  EXPECT_EQ(reflected + view.feature_draws[kLitSpecular] +
+                view.feature_draws[kLitSpecular | kLitTextured],
+            view.mesh_draws);
+  EXPECT_EQ(fogged, 0);
+  const Rgb clear_ground = at(100, 690), clear_far = at(100, 232);
+
+  engine::RenderSettings& settings = e.render_settings();
+  settings.fog_color = {1.f, 0.f, 1.f, 1.f};
+  settings.fog_density = 0.05f;
+  frame();
+  grab();
+  const auto& foggy = window_->renderer()->last_frame();
+  int with_fog = 0;
+  for (unsigned f = 0; f < desktop::kLitFeatureSets; ++f)
+    if (f & kLitFog) with_fog += foggy.feature_draws[f];
+  EXPECT_EQ(with_fog, foggy.mesh_draws);
+  // The far ground turns further towards the magenta fog than the near one.
+  const Rgb near_ground = at(100, 690), far_ground = at(100, 232);
+  EXPECT_GT(far_ground.r - far_ground.g, clear_far.r - clear_far.g + 40) << far_ground;
+  EXPECT_GT(far_ground.r - far_ground.g, near_ground.r - near_ground.g) << near_ground;
+  EXPECT_LT(std::abs(near_ground.g - clear_ground.g), 60) << clear_ground;
+}
+
+// A screen camera that covers the whole view with a sky clears only depth: nothing else clears
+// the frame. A camera over part of it leaves the frame cleared first.
+TEST_F(GlWindowTest, TheFrameIsClearedOnlyWhereNoCameraCoversIt) {
+  build_scene(false);
+  frame();
+  EXPECT_EQ(window_->renderer()->last_frame().frame_clears, 0);
+  grab();
+  EXPECT_GT(at(640, 20).b, at(640, 20).r + 20) << "sky at the top";
+  EXPECT_GT(at(640, 295).r, 120) << "the cube";
+
+  auto* cam = engine_->find_object_of_type<engine::Camera>();
+  ASSERT_NE(cam, nullptr);
+  cam->rect = {0.f, 0.f, 0.5f, 1.f};
+  frame();
+  EXPECT_EQ(window_->renderer()->last_frame().frame_clears, 1);
+  grab();
+  // Right of the camera's half: the frame's own dark clear colour, not a stale sky.
+  const Rgb right = at(1000, 100);
+  EXPECT_LT(right.r + right.g + right.b, 80) << right;
+  EXPECT_GT(at(320, 20).b, at(320, 20).r + 20) << "the sky in the camera's half";
+}
+
 TEST_F(GlWindowTest, InterfaceDrawsAndAClickReachesTheTopmostButton) {
   build_scene(false);
   engine::Engine& e = *engine_;

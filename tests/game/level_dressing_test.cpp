@@ -33,6 +33,26 @@ void y_extent(const engine::GameObject& o, float& lo, float& hi) {
   hi = mx.y;
 }
 
+// One level file built into an engine of its own, as the level scene builds it.
+struct BuiltLevel {
+  explicit BuiltLevel(const std::string& file)
+      : track(level_track::load_track(game::content_dir(), file)) {
+    eng.set_prefs(&prefs);
+    eng.register_scene(1, [this](engine::Scene& s) {
+      level_track::build(s.engine().create_object("Level"), track);
+    });
+    eng.load_scene_now(1);
+  }
+  engine::GameObject& root() {
+    std::vector<engine::GameObject*> roots;
+    eng.roots(roots);
+    return *roots.at(0);
+  }
+  engine::MemorySaveStore prefs;
+  engine::Engine eng;
+  level_track::Track track;
+};
+
 // `p` in the local frame of `o`.
 glm::vec3 local(const engine::GameObject& o, glm::vec3 p) {
   const engine::Transform& t = o.transform();
@@ -42,17 +62,9 @@ glm::vec3 local(const engine::GameObject& o, glm::vec3 p) {
 TEST(LevelSigns, EveryArrowSignStandsBesideTheRoadWithItsChevronsFacingTheCar) {
   for (const std::string& file : level_track::all_level_files()) {
     SCOPED_TRACE(file);
-    engine::MemorySaveStore prefs;
-    engine::Engine eng;
-    eng.set_prefs(&prefs);
-    const level_track::Track track = level_track::load_track(game::content_dir(), file);
-    eng.register_scene(1, [&track](engine::Scene& s) {
-      level_track::build(s.engine().create_object("Level"), track);
-    });
-    eng.load_scene_now(1);
-    std::vector<engine::GameObject*> roots;
-    eng.roots(roots);
-    engine::GameObject* root = roots.at(0);
+    BuiltLevel level(file);
+    engine::Engine& eng = level.eng;
+    engine::GameObject* root = &level.root();
     for (const char* name : {"arrow1", "arrow2"}) {
       SCOPED_TRACE(name);
       engine::GameObject* sign = root->find_child(name);
@@ -131,20 +143,12 @@ TEST(LevelSigns, EveryArrowSignStandsBesideTheRoadWithItsChevronsFacingTheCar) {
 TEST(LevelGates, EveryBannerAcrossTheRoadIsAboveTheChaseCamera) {
   for (const std::string& file : level_track::all_level_files()) {
     SCOPED_TRACE(file);
-    engine::MemorySaveStore prefs;
-    engine::Engine eng;
-    eng.set_prefs(&prefs);
-    const level_track::Track track = level_track::load_track(game::content_dir(), file);
-    eng.register_scene(1, [&track](engine::Scene& s) {
-      level_track::build(s.engine().create_object("Level"), track);
-    });
-    eng.load_scene_now(1);
+    BuiltLevel level(file);
+    engine::Engine& eng = level.eng;
     const float camera_height =
         eng.create_object("Camera").add_component<vehicle::ChaseCamera>().height;
-    std::vector<engine::GameObject*> roots;
-    eng.roots(roots);
     int gates = 0;
-    for (const auto& g : roots.at(0)->children()) {
+    for (const auto& g : level.root().children()) {
       if (!g->compare_tag("checkpoint") && !g->compare_tag("half") && !g->compare_tag("complete"))
         continue;
       SCOPED_TRACE(g->name());
