@@ -7,11 +7,14 @@
 //
 //   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|LevelIdle'
 //
-// Counters: frame_us, bullet_step_us, vehicle_us (per frame), ratio_frame_over_physics (the
-// frame over Bullet's step plus the vehicle update) and ratio_nonbullet_share (the part of the
-// frame that is neither). BM_LevelIdleCoins, BM_LevelIdleBoxes and BM_LevelIdleBehaviours grow
-// the level's idle coins (trigger colliders), solid boxes (static colliders) and props with a
-// behaviour from 21 to 840 and report ratio_840_over_21 of the frame, measured in one run.
+// Counters: frame_us, bullet_step_us, vehicle_us, vehicle_core_us (per frame; the core is the
+// wheel rays, suspension and tyres of Bullet's vehicle update alone), ratio_frame_over_physics
+// (the frame over Bullet's step plus the vehicle update), ratio_frame_over_bullet_and_rays (the
+// frame over Bullet's step plus the vehicle core) and ratio_nonbullet_share (the part of the
+// frame that is neither Bullet's step nor the vehicle update). BM_LevelIdleCoins, BM_LevelIdleBoxes
+// and BM_LevelIdleBehaviours grow the level's idle coins (trigger colliders), solid boxes (static
+// colliders) and props with a behaviour from 21 to 840 and report ratio_840_over_21 of the frame,
+// measured in one run.
 //
 // The ghost's share: BM_GhostFrame (its per-frame step alone) and the driving frame with a
 // ghost of the level's own finished run beside the car (BM_LevelFrameDrivingWithGhost).
@@ -79,6 +82,7 @@ struct FrameClock {
   double frame_us = 0.0;
   double bullet_us = 0.0;
   double vehicle_us = 0.0;
+  double vehicle_core_us = 0.0;
 
   void frame(engine::Engine& eng) {
     const engine::PhysicsWorld::StepTiming before = eng.physics().timing_totals();
@@ -96,6 +100,7 @@ struct FrameClock {
     frame_us += std::chrono::duration<double, std::micro>(end - start).count();
     bullet_us += after.bullet_us - before.bullet_us;
     vehicle_us += after.vehicle_us - before.vehicle_us;
+    vehicle_core_us += after.vehicle_core_us - before.vehicle_core_us;
     ++frames;
   }
 
@@ -107,7 +112,10 @@ struct FrameClock {
     state.counters["frame_us"] = per_frame(frame_us);
     state.counters["bullet_step_us"] = per_frame(bullet_us);
     state.counters["vehicle_us"] = per_frame(vehicle_us);
+    state.counters["vehicle_core_us"] = per_frame(vehicle_core_us);
     state.counters["ratio_frame_over_physics"] = physics > 0.0 ? frame_us / physics : 0.0;
+    const double narrow = bullet_us + vehicle_core_us;
+    state.counters["ratio_frame_over_bullet_and_rays"] = narrow > 0.0 ? frame_us / narrow : 0.0;
     state.counters["ratio_nonbullet_share"] =
         frame_us > 0.0 ? (frame_us - physics) / frame_us : 0.0;
     state.counters["allocs_per_frame"] = per_frame(double(allocations));

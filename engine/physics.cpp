@@ -1073,6 +1073,7 @@ void PhysicsWorld::step(float dt) {
   if (dt <= 0.f) return;
   using Clock = std::chrono::steady_clock;
   vehicle_time_ = {};
+  vehicle_core_time_ = {};
   Impl& w = *impl_;
   Engine* owner = current_engine_or_null();
   w.refresh_config();
@@ -1090,8 +1091,10 @@ void PhysicsWorld::step(float dt) {
   StepTiming& t = timings_[timed_steps_ % kTimedSteps];
   t.bullet_us = us(bullet_end - bullet_start);
   t.vehicle_us = us(vehicle_time_);
+  t.vehicle_core_us = us(vehicle_core_time_);
   totals_.bullet_us += t.bullet_us;
   totals_.vehicle_us += t.vehicle_us;
+  totals_.vehicle_core_us += t.vehicle_core_us;
   ++timed_steps_;
 }
 

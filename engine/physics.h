@@ -212,13 +212,15 @@ class PhysicsWorld {
   void add_step_listener(StepListener* l);
   void remove_step_listener(StepListener* l);
 
-  /// Where the time of one step went, in microseconds: Bullet's stepSimulation alone and the
+  /// Where the time of one step went, in microseconds: Bullet's stepSimulation alone, the
   /// vehicle updates (drive and brake forces, wheel rays, suspension, tyres and the car's
-  /// helper forces) the step listeners report. Always
-  /// measured: benchmarks compare the whole frame with the physics inside it.
+  /// helper forces) the step listeners report, and within those the vehicle core alone (the
+  /// wheel rays, suspension and tyres of Bullet's vehicle update). Always measured: benchmarks
+  /// compare the whole frame with the physics inside it by either span.
   struct StepTiming {
     double bullet_us = 0.0;
     double vehicle_us = 0.0;
+    double vehicle_core_us = 0.0;
   };
   static constexpr std::size_t kTimedSteps = 256;
   /// The last `kTimedSteps` steps; `back` 0 is the latest. Zero before that many steps ran.
@@ -233,6 +235,8 @@ class PhysicsWorld {
   std::uint64_t events_delivered() const;
   /// A step listener adds the time its vehicle update took (inside pre_step).
   void add_vehicle_time(std::chrono::steady_clock::duration d) { vehicle_time_ += d; }
+  /// ... and, within it, the time of the vehicle core (rays, suspension, tyres) alone.
+  void add_vehicle_core_time(std::chrono::steady_clock::duration d) { vehicle_core_time_ += d; }
 
   // Registration, done by the components themselves.
   void add(Collider& c);
@@ -250,6 +254,7 @@ class PhysicsWorld {
   StepTiming totals_;
   std::uint64_t timed_steps_ = 0;
   std::chrono::steady_clock::duration vehicle_time_{};
+  std::chrono::steady_clock::duration vehicle_core_time_{};
 };
 
 }  // namespace engine

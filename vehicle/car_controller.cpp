@@ -218,9 +218,11 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
     vehicle->setSteeringValue(angle, 0);
     vehicle->setSteeringValue(angle, 1);
+    const auto core_start = std::chrono::steady_clock::now();
     raycaster->prepare(*vehicle);
     vehicle->updateVehicle(dt);
     raycaster->release();
+    world->add_vehicle_core_time(std::chrono::steady_clock::now() - core_start);
 
     // Anti-roll bars: a compressed side lifts itself and presses the other down.
     const btVector3 com = body->getCenterOfMassPosition();
