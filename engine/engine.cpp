@@ -196,8 +196,6 @@ GameObject* Engine::find_with_tag(std::string_view tag) const {
 namespace {
 
 enum class Hook { FixedUpdate, Update, LateUpdate };
-constexpr std::uint8_t kNoFrameHooks =
-    Component::kNoFixedUpdate | Component::kNoUpdate | Component::kNoLateUpdate;
 
 // Snapshot of the live components of the loaded scenes, parent first.
 void snapshot_live(Scene* active, const std::vector<std::unique_ptr<GameObject>>& kept,
@@ -251,38 +249,51 @@ void Engine::step_frame(float real_dt) {
   run_starts();
 
   auto run_hook = [&](Hook hook) {
+    constexpr std::uint8_t kBits[3] = {Component::kNoFixedUpdate, Component::kNoUpdate,
+                                       Component::kNoLateUpdate};
     if (in.walk_structure != in.hook_structure) {
       snapshot_live(active_.get(), persistent_, in.walk, true);
-      in.walk_components.clear();
-      for (ObjectRef r : in.walk)
-        in.walk_components.push_back(static_cast<Component*>(Object::resolve(r)));
+      for (int k = 0; k < 3; ++k) {
+        in.hook_walk[k].clear();
+        in.hook_components[k].clear();
+      }
+      for (ObjectRef r : in.walk) {
+        auto* c = static_cast<Component*>(Object::resolve(r));
+        if (!c) continue;
+        for (int k = 0; k < 3; ++k)
+          if (!(c->unused_hooks_ & kBits[k])) {
+            in.hook_walk[k].push_back(r);
+            in.hook_components[k].push_back(c);
+          }
+      }
       in.walk_structure = in.hook_structure;
     }
+    const int k = static_cast<int>(hook);
+    const std::uint8_t bit = kBits[k];
+    const std::vector<ObjectRef>& refs = in.hook_walk[k];
+    const std::vector<Component*>& comps = in.hook_components[k];
     bool learnt = false;
-    for (std::size_t i = 0; i < in.walk.size(); ++i) {
+    for (std::size_t i = 0; i < refs.size(); ++i) {
       // Once a hook changed what is live, the rest of the pass resolves each one again.
       auto* c = in.walk_structure == in.hook_structure
-                    ? in.walk_components[i]
-                    : static_cast<Component*>(Object::resolve(in.walk[i]));
-      if (!c || !c->live_ || c->destroyed_) continue;
+                    ? comps[i]
+                    : static_cast<Component*>(Object::resolve(refs[i]));
+      if (!c || !c->live_ || c->destroyed_ || (c->unused_hooks_ & bit)) continue;
       const std::uint64_t structure = in.hook_structure;
       switch (hook) {
         case Hook::FixedUpdate:
-          if (c->unused_hooks_ & Component::kNoFixedUpdate) continue;
           c->FixedUpdate();
           break;
         case Hook::Update:
-          if (c->unused_hooks_ & Component::kNoUpdate) continue;
           c->Update();
           break;
         case Hook::LateUpdate:
-          if (c->unused_hooks_ & Component::kNoLateUpdate) continue;
           c->LateUpdate();
           break;
       }
-      // A component now known to use no per-frame hook leaves the list at its next snapshot
+      // A component now known to leave this hook empty leaves its list at the next snapshot
       // (it is still there when nothing changed what is live during its call).
-      if (in.hook_structure == structure && c->unused_hooks_ == kNoFrameHooks) learnt = true;
+      if (in.hook_structure == structure && (c->unused_hooks_ & bit)) learnt = true;
     }
     if (learnt) ++in.hook_structure;
   };

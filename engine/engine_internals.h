@@ -60,10 +60,13 @@ struct Engine::Internals {
   std::vector<ObjectRef> destroy_queue;
   std::vector<ObjectRef> destroy_running;
   std::vector<ObjectRef> built_objects;
-  std::vector<ObjectRef> walk;  ///< component snapshot for one hook pass
+  std::vector<ObjectRef> walk;  ///< component snapshot the hook passes are taken from
+  /// Per hook (FixedUpdate, Update, LateUpdate), the snapshot's components not yet known to
+  /// leave that hook empty, in the snapshot's order: a pass steps only over those that use it.
+  std::vector<ObjectRef> hook_walk[3];
   /// The same components resolved when the snapshot was taken: valid while hook_structure is
   /// still walk_structure (no component of a pass went live, stopped or was destroyed since).
-  std::vector<Component*> walk_components;
+  std::vector<Component*> hook_components[3];
   /// Objects whose transform changed since the physics world last synced (each once).
   std::vector<ObjectRef> moved;
   std::vector<GameObject*> root_scratch;

@@ -623,4 +623,60 @@ TEST(FrameOrder, OneFrameRunsEveryStepInTheDocumentedOrder) {
   EXPECT_EQ(calls, expected);
 }
 
+// Behaviours that use only some hooks: each pass calls those using it, in hierarchy order,
+// frame after frame, also after the others were found to leave it empty.
+class OnlyHooks final : public Behaviour {
+ public:
+  OnlyHooks(Calls* calls, std::string label, int hooks)
+      : calls_(calls), label_(std::move(label)), hooks_(hooks) {}
+  void FixedUpdate() override {
+    if (hooks_ & 1)
+      calls_->push_back(label_ + ":FixedUpdate");
+    else
+      Behaviour::FixedUpdate();
+  }
+  void Update() override {
+    if (hooks_ & 2)
+      calls_->push_back(label_ + ":Update");
+    else
+      Behaviour::Update();
+  }
+  void LateUpdate() override {
+    if (hooks_ & 4)
+      calls_->push_back(label_ + ":LateUpdate");
+    else
+      Behaviour::LateUpdate();
+  }
+
+ private:
+  Calls* calls_;
+  std::string label_;
+  int hooks_;
+};
+
+TEST_F(EngineTest, EachPassCallsTheBehavioursUsingItInHierarchyOrderEveryFrame) {
+  // Labels say which hooks a behaviour uses: F fixed, U update, L late.
+  const std::pair<const char*, int> table[] = {{"FL", 5}, {"U", 2}, {"none", 0}, {"F", 1},
+                                               {"UL", 6}, {"L", 4}, {"FUL", 7}};
+  GameObject& root = engine.create_object("Root");
+  for (const auto& [label, hooks] : table)
+    engine.create_object(label, &root).add_component<OnlyHooks>(&calls, label, hooks);
+  const Calls frame = {"FL:FixedUpdate", "F:FixedUpdate", "FUL:FixedUpdate", "U:Update",
+                       "UL:Update",      "FUL:Update",    "FL:LateUpdate",   "UL:LateUpdate",
+                       "L:LateUpdate",   "FUL:LateUpdate"};
+  for (int f = 0; f < 4; ++f) {
+    calls.clear();
+    engine.step_frame(kFrame);
+    EXPECT_EQ(calls, frame) << "frame " << f;
+  }
+  // One that is destroyed leaves every pass; one added joins them at once after its Start.
+  engine.destroy_immediate(*root.child(0));
+  engine.create_object("new", &root).add_component<OnlyHooks>(&calls, "new", 7);
+  calls.clear();
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"F:FixedUpdate", "FUL:FixedUpdate", "new:FixedUpdate", "U:Update",
+                          "UL:Update", "FUL:Update", "new:Update", "UL:LateUpdate", "L:LateUpdate",
+                          "FUL:LateUpdate", "new:LateUpdate"}));
+}
+
 }  // namespace
