@@ -28,6 +28,7 @@ void HudGauges::Start() {
   gates_.clear();
   total_ = station_ = furthest_ = 0.f;
   placed_ = false;
+  cursor_ = {};
   shown_speed_ = shown_left_ = -1;
   shown_passed_ = shown_coins_ = -1;
   engine::GameObject* lvl = level.get();
@@ -54,13 +55,13 @@ void HudGauges::Start() {
   if (engine::GameObject* b = checkpointBox.get()) b->set_active(!gates_.empty());
 }
 
-float HudGauges::station_of(glm::vec3 p, float from, float window) const {
-  return nearest_station(points_, stations_, p, from, window);
+float HudGauges::station_of(glm::vec3 p, float from, float window, RouteCursor* cursor) const {
+  return nearest_station(points_, stations_, p, from, window, cursor);
 }
 
 float HudGauges::nearest_station(const std::vector<glm::vec3>& points,
                                  const std::vector<float>& stations, glm::vec3 p, float from,
-                                 float window) {
+                                 float window, RouteCursor* cursor) {
   float best = from, best_d2 = std::numeric_limits<float>::max();
   const std::size_t n = std::min(points.size(), stations.size());
   if (n < 2) return best;
@@ -76,13 +77,25 @@ float HudGauges::nearest_station(const std::vector<glm::vec3>& points,
     }
   };
   const auto end = stations.begin() + static_cast<std::ptrdiff_t>(n);
+  // The first station not below `x` (`above` false) or above it (true), as lower_bound and
+  // upper_bound give it. With a cursor it is walked from where it was last time: the car moves
+  // little between frames, so that is a step or two.
+  const auto bound = [&](float x, bool above, std::size_t* was) {
+    if (!was)
+      return static_cast<std::size_t>((above ? std::upper_bound(stations.begin(), end, x)
+                                             : std::lower_bound(stations.begin(), end, x)) -
+                                      stations.begin());
+    const auto past = [&](std::size_t i) { return above ? stations[i] > x : stations[i] >= x; };
+    std::size_t i = std::min(*was, n);
+    while (i > 0 && past(i - 1)) --i;
+    while (i < n && !past(i)) ++i;
+    return *was = i;
+  };
   // The segments in the window: from the first that ends inside it (stations only grow along
   // the route) to the last that starts inside it.
-  std::size_t lo = static_cast<std::size_t>(std::lower_bound(stations.begin(), end, from - window) -
-                                            stations.begin());
+  std::size_t lo = bound(from - window, false, cursor ? &cursor->lo : nullptr);
   if (lo > 0) --lo;
-  const std::size_t after = static_cast<std::size_t>(
-      std::upper_bound(stations.begin(), end, from + window) - stations.begin());
+  const std::size_t after = bound(from + window, true, cursor ? &cursor->after : nullptr);
   if (after == 0 || lo + 1 >= n) return best;
   const std::size_t hi = std::min(after - 1, n - 2);
   if (lo > hi) return best;
@@ -91,8 +104,7 @@ float HudGauges::nearest_station(const std::vector<glm::vec3>& points,
   // every segment within that much route of it (the route between two of its points is never
   // shorter than the straight line), so those are stepped over unlooked at.
   constexpr float kMargin = 0.01f;  // metres: rounding never rules out a nearer segment
-  std::size_t j =
-      static_cast<std::size_t>(std::upper_bound(stations.begin(), end, from) - stations.begin());
+  std::size_t j = bound(from, true, cursor ? &cursor->at : nullptr);
   j = std::clamp(j > 0 ? j - 1 : 0, lo, hi);
   look(j);
   for (std::size_t i = j + 1; i <= hi;) {
@@ -144,7 +156,7 @@ void HudGauges::Update() {
 
   if (car && points_.size() >= 2) {
     // The first look places the car anywhere on the route (a continue starts at a checkpoint).
-    station_ = placed_ ? station_of(car->transform().position(), station_, 40.f)
+    station_ = placed_ ? station_of(car->transform().position(), station_, 40.f, &cursor_)
                        : station_of(car->transform().position(), 0.f, total_ + 1.f);
     placed_ = true;
     furthest_ = std::max(furthest_, station_);

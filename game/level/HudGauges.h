@@ -48,9 +48,14 @@ class HudGauges final : public engine::Behaviour {
   /// The station (metres along the route through `points`, `stations` the metres at each point)
   /// of the route's point nearest to `p` among the segments within `window` metres of station
   /// `from`; `from` when none is.
+  /// Where the last search's window and start lay on the route (indices into the stations): the
+  /// next search walks them from there instead of searching the whole route again.
+  struct RouteCursor {
+    std::size_t lo = 0, after = 0, at = 0;
+  };
   static float nearest_station(const std::vector<glm::vec3>& points,
                                const std::vector<float>& stations, glm::vec3 p, float from,
-                               float window);
+                               float window, RouteCursor* cursor = nullptr);
 
  private:
   struct Gate {
@@ -59,7 +64,7 @@ class HudGauges final : public engine::Behaviour {
   };
   /// The station of `p` on the route: the nearest point of the segments within `window` metres
   /// after `from` (the car never jumps far ahead, so a track that passes near itself is safe).
-  float station_of(glm::vec3 p, float from, float window) const;
+  float station_of(glm::vec3 p, float from, float window, RouteCursor* cursor = nullptr) const;
   void fill(engine::UiRect* rect, float& full, float fraction);
 
   std::vector<glm::vec3> points_;
@@ -69,6 +74,7 @@ class HudGauges final : public engine::Behaviour {
   float station_ = 0.f;
   float furthest_ = 0.f;
   bool placed_ = false;  ///< the car's station has been found once
+  RouteCursor cursor_;   ///< the car's search of last frame
   float speed_ = 0.f;
   int passed_ = 0;
   int coins_ = 0;

@@ -152,4 +152,47 @@ TEST(RouteStationTest, AgreesWithLookingAtEverySegmentOnAWindingRoute) {
   EXPECT_EQ(HudGauges::nearest_station({points[0]}, {0.f}, points[0], 7.f, 40.f), 7.f);
 }
 
+// A drive along the same kind of spiral, forwards, standing, backing up and respawned at the
+// start: the search that walks on from last frame's window finds what a fresh one finds and
+// what looking at every segment finds.
+TEST(RouteStationTest, SearchFromLastFramesWindowEqualsAFreshOneOverADrive) {
+  std::vector<glm::vec3> points;
+  std::vector<float> stations;
+  float total = 0.f;
+  for (int i = 0; i <= 600; ++i) {
+    const float a = static_cast<float>(i) * 0.03f + 0.005f * static_cast<float>(i % 5);
+    const float r = 30.f + 6.f * a / 6.2831853f;
+    const glm::vec3 q{r * std::cos(a), 0.f, r * std::sin(a)};
+    if (!points.empty()) total += glm::length(q - points.back());
+    points.push_back(q);
+    stations.push_back(total);
+  }
+  HudGauges::RouteCursor cursor;
+  float station = 0.f;
+  // Metres along the route per frame: on, stopped, back, on at speed, a jump back to the start.
+  const std::pair<float, int> legs[] = {{0.4f, 900}, {0.f, 30},    {-0.3f, 200},
+                                        {1.1f, 600}, {-1000.f, 1}, {0.5f, 300}};
+  float s_true = 0.f;
+  int frame = 0;
+  for (const auto& [step, count] : legs)
+    for (int f = 0; f < count; ++f, ++frame) {
+      s_true = std::clamp(s_true + step, 0.f, total);
+      // The car's point: on the route at s_true, a little off to the side.
+      const std::size_t k = static_cast<std::size_t>(
+          std::upper_bound(stations.begin(), stations.end(), s_true) - stations.begin());
+      const std::size_t i = std::min(k > 0 ? k - 1 : 0, points.size() - 2);
+      const float t = (s_true - stations[i]) / std::max(1e-6f, stations[i + 1] - stations[i]);
+      const glm::vec3 p = glm::mix(points[i], points[i + 1], std::clamp(t, 0.f, 1.f)) +
+                          glm::vec3(std::sin(static_cast<float>(frame) * 0.1f), 0.3f, 0.f);
+      const float from = step < -100.f ? 0.f : station;
+      const float fresh = HudGauges::nearest_station(points, stations, p, from, 40.f);
+      const float walked = HudGauges::nearest_station(points, stations, p, from, 40.f, &cursor);
+      ASSERT_EQ(walked, fresh) << "frame " << frame;
+      ASSERT_NEAR(fresh, station_by_every_segment(points, stations, p, from, 40.f), 1e-3f)
+          << "frame " << frame;
+      station = walked;
+    }
+  EXPECT_GT(station, 100.f);  // the drive got somewhere after its respawn
+}
+
 }  // namespace
