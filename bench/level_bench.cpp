@@ -1,15 +1,17 @@
 // Cost of one level frame while the autopilot drives checkpoint levels 12 and 1 through the whole
 // game (headless, rendering off) against the physics inside the same frames: Bullet's
-// stepSimulation and the vehicle update (wheel rays, suspension, tyres), timed by the physics
-// world around those calls. Heap allocations per steady driving frame are counted by the bench
-// executable's replacement operator new; a steady frame that allocates fails the benchmark.
+// stepSimulation and the vehicle update (drive forces, wheel rays, suspension, tyres, anti-roll
+// and the other helper forces of the car's step), timed around those calls. Heap allocations per
+// steady driving frame are counted by the bench executable's replacement operator new; a steady
+// frame that allocates fails the benchmark.
 //
-//   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|IdleCoins'
+//   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|LevelIdle'
 //
 // Counters: frame_us, bullet_step_us, vehicle_us (per frame), ratio_frame_over_physics (the
 // frame over Bullet's step plus the vehicle update) and ratio_nonbullet_share (the part of the
-// frame that is neither). BM_LevelIdleCoins grows the level's idle coins (trigger colliders with
-// their renderer) from 21 to 840 and reports ratio_840_over_21 of the frame, measured in one run.
+// frame that is neither). BM_LevelIdleCoins, BM_LevelIdleBoxes and BM_LevelIdleBehaviours grow
+// the level's idle coins (trigger colliders), solid boxes (static colliders) and props with a
+// behaviour from 21 to 840 and report ratio_840_over_21 of the frame, measured in one run.
 //
 // The ghost's share: BM_GhostFrame (its per-frame step alone) and the driving frame with a
 // ghost of the level's own finished run beside the car (BM_LevelFrameDrivingWithGhost).
@@ -27,6 +29,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/game_session.h"
+#include "engine/behaviour.h"
 #include "engine/physics.h"
 #include "game/ads/AdmobAppOpen.h"
 #include "game/ads/remotevaluehandlerbytimer.h"
@@ -170,12 +173,18 @@ BENCHMARK(BM_LevelFrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Level1FrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_LevelFrameDrivingNullServices)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Flat cost: the level with 21 idle coins added and with 840 (trigger colliders with their
-// renderer, far from the track where the car never reaches them), both driven the same number
-// of frames in this run. The frame must
-// cost about the same: per step the engine does work for what changed, not for what exists.
-// The level driven for `frames` with `extra` idle coins added; the frames' clock.
-bool idle_coin_drive(int extra, int frames, FrameClock& clock, std::string& error) {
+// Flat cost: the level with 21 idle things added and with 840, both driven the same number of
+// frames in this run, far from the track where the car never reaches them. The frame must cost
+// about the same: per step the engine does work for what changed, not for what exists. Things:
+// coins (trigger colliders with their renderer, tagged as the level's coins), solid boxes
+// (static colliders with their renderer) and props carrying a behaviour of their own that
+// waits for something to happen (a component with no per-frame work).
+enum class Idle { Coins, Boxes, Behaviours };
+
+class IdleProp final : public engine::Behaviour {};
+
+// The level driven for `frames` with `extra` idle things added; the frames' clock.
+bool idle_drive(Idle kind, int extra, int frames, FrameClock& clock, std::string& error) {
   LevelRun run;
   if (!run.start()) {
     error = "the level did not start";
@@ -187,12 +196,16 @@ bool idle_coin_drive(int extra, int frames, FrameClock& clock, std::string& erro
     error = "the level has no coins";
     return false;
   }
-  const auto material = game::kit::make_material("IdleCoin", {1.f, 0.85f, 0.2f, 1.f});
+  const auto material = game::kit::make_material("IdleThing", {1.f, 0.85f, 0.2f, 1.f});
   for (int i = 0; i < extra; ++i) {
     const glm::vec3 at{-2000.f + 3.f * float(i % 40), 1.2f, -2000.f + 3.f * float(i / 40)};
-    game::kit::make_box(*run.eng, coins, "IdleCoin" + std::to_string(i), at, {1.2f, 1.2f, 0.3f},
-                        material, game::kit::BoxKind::Trigger)
-        .set_tag("coin");
+    const auto box_kind = kind == Idle::Coins   ? game::kit::BoxKind::Trigger
+                          : kind == Idle::Boxes ? game::kit::BoxKind::Solid
+                                                : game::kit::BoxKind::Visual;
+    engine::GameObject& o = game::kit::make_box(*run.eng, coins, "Idle" + std::to_string(i), at,
+                                                {1.2f, 1.2f, 0.3f}, material, box_kind);
+    if (kind == Idle::Coins) o.set_tag("coin");
+    if (kind == Idle::Behaviours) o.add_component<IdleProp>();
   }
   run.frames(2);
   for (int f = 0; f < frames; ++f) {
@@ -202,7 +215,7 @@ bool idle_coin_drive(int extra, int frames, FrameClock& clock, std::string& erro
   return true;
 }
 
-void BM_LevelIdleCoins(benchmark::State& state) {
+void idle_things(benchmark::State& state, Idle kind) {
   constexpr int kCounts[2] = {21, 840};
   constexpr int kFrames = 4000;
   // Two rounds in turn, the faster of each kept: a loaded machine slows one drive, not the
@@ -212,7 +225,7 @@ void BM_LevelIdleCoins(benchmark::State& state) {
   for (int round = 0; round < 2; ++round)
     for (int k = 0; k < 2; ++k) {
       FrameClock clock;
-      if (!idle_coin_drive(kCounts[k], kFrames, clock, error)) {
+      if (!idle_drive(kind, kCounts[k], kFrames, clock, error)) {
         state.SkipWithError(error.c_str());
         return;
       }
@@ -234,7 +247,12 @@ void BM_LevelIdleCoins(benchmark::State& state) {
   state.counters["bullet_step_840_us"] = best[1].per_frame(best[1].bullet_us);
   state.counters["ratio_840_over_21"] = f21 > 0.0 ? f840 / f21 : 0.0;
 }
+void BM_LevelIdleCoins(benchmark::State& state) { idle_things(state, Idle::Coins); }
+void BM_LevelIdleBoxes(benchmark::State& state) { idle_things(state, Idle::Boxes); }
+void BM_LevelIdleBehaviours(benchmark::State& state) { idle_things(state, Idle::Behaviours); }
 BENCHMARK(BM_LevelIdleCoins)->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_LevelIdleBoxes)->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK(BM_LevelIdleBehaviours)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 // The ad layer's own share of a driving frame, in the same running level: the sandbox SDKs'
 // per-frame tick and the Update of every ad component the level keeps alive (the app-open

@@ -196,6 +196,8 @@ GameObject* Engine::find_with_tag(std::string_view tag) const {
 namespace {
 
 enum class Hook { FixedUpdate, Update, LateUpdate };
+constexpr std::uint8_t kNoFrameHooks =
+    Component::kNoFixedUpdate | Component::kNoUpdate | Component::kNoLateUpdate;
 
 // Snapshot of the live components of the loaded scenes, parent first.
 void snapshot_live(Scene* active, const std::vector<std::unique_ptr<GameObject>>& kept,
@@ -251,23 +253,38 @@ void Engine::step_frame(float real_dt) {
   auto run_hook = [&](Hook hook) {
     if (in.walk_structure != in.hook_structure) {
       snapshot_live(active_.get(), persistent_, in.walk, true);
+      in.walk_components.clear();
+      for (ObjectRef r : in.walk)
+        in.walk_components.push_back(static_cast<Component*>(Object::resolve(r)));
       in.walk_structure = in.hook_structure;
     }
-    for (ObjectRef r : in.walk) {
-      auto* c = static_cast<Component*>(Object::resolve(r));
+    bool learnt = false;
+    for (std::size_t i = 0; i < in.walk.size(); ++i) {
+      // Once a hook changed what is live, the rest of the pass resolves each one again.
+      auto* c = in.walk_structure == in.hook_structure
+                    ? in.walk_components[i]
+                    : static_cast<Component*>(Object::resolve(in.walk[i]));
       if (!c || !c->live_ || c->destroyed_) continue;
+      const std::uint64_t structure = in.hook_structure;
       switch (hook) {
         case Hook::FixedUpdate:
+          if (c->unused_hooks_ & Component::kNoFixedUpdate) continue;
           c->FixedUpdate();
           break;
         case Hook::Update:
+          if (c->unused_hooks_ & Component::kNoUpdate) continue;
           c->Update();
           break;
         case Hook::LateUpdate:
+          if (c->unused_hooks_ & Component::kNoLateUpdate) continue;
           c->LateUpdate();
           break;
       }
+      // A component now known to use no per-frame hook leaves the list at its next snapshot
+      // (it is still there when nothing changed what is live during its call).
+      if (in.hook_structure == structure && c->unused_hooks_ == kNoFrameHooks) learnt = true;
     }
+    if (learnt) ++in.hook_structure;
   };
 
   // 4. fixed steps

@@ -61,6 +61,9 @@ struct Engine::Internals {
   std::vector<ObjectRef> destroy_running;
   std::vector<ObjectRef> built_objects;
   std::vector<ObjectRef> walk;  ///< component snapshot for one hook pass
+  /// The same components resolved when the snapshot was taken: valid while hook_structure is
+  /// still walk_structure (no component of a pass went live, stopped or was destroyed since).
+  std::vector<Component*> walk_components;
   /// Objects whose transform changed since the physics world last synced (each once).
   std::vector<ObjectRef> moved;
   std::vector<GameObject*> root_scratch;

@@ -21,17 +21,25 @@
 
 namespace engine {
 
+namespace detail {
+const RegistrySlot* g_registry = nullptr;
+std::uint32_t g_registry_size = 0;
+}  // namespace detail
+
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  std::uint32_t generation = 1;
-};
+using Slot = detail::RegistrySlot;
 
 // Never destroyed: handles held by static objects may be checked during process exit.
 std::vector<Slot>& slots() {
   static auto* s = new std::vector<Slot>(1);
   return *s;
+}
+
+// Handles read the table through these; they follow it whenever it grows.
+void publish(const std::vector<Slot>& table) {
+  detail::g_registry = table.data();
+  detail::g_registry_size = static_cast<std::uint32_t>(table.size());
 }
 std::vector<std::uint32_t>& free_slots() {
   static auto* f = new std::vector<std::uint32_t>();
@@ -61,6 +69,7 @@ Object::Object() {
   } else {
     index = static_cast<std::uint32_t>(table.size());
     table.push_back({});
+    publish(table);
   }
   table[index].object = this;
   ref_ = {index, table[index].generation};
@@ -73,14 +82,6 @@ Object::~Object() {
   s.object = nullptr;
   if (++s.generation == 0) s.generation = 1;
   free_slots().push_back(ref_.index);
-}
-
-Object* Object::resolve(ObjectRef ref) {
-  if (ref.index == 0) return nullptr;
-  const auto& table = slots();
-  if (ref.index >= table.size()) return nullptr;
-  const Slot& s = table[ref.index];
-  return s.generation == ref.generation ? s.object : nullptr;
 }
 
 // --- Euler helpers --------------------------------------------------------------------------
@@ -117,8 +118,9 @@ glm::vec3 euler_deg_from_quat(glm::quat q) {
 
 void Transform::touch() {
   version_ = ++g_transform_stamp;
-  // The physics world looks only at what moved since its last step.
-  if (!moved_queued_) {
+  // The physics world looks only at what moved since its last step, and only where a collider
+  // of its own lies in the moved subtree.
+  if (!moved_queued_ && owner_->physics_statics_below_ != 0) {
     moved_queued_ = true;
     owner_->engine_->internals().moved.push_back(owner_->ref());
   }
@@ -293,14 +295,22 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
   const bool to_persistent = old_root->persistent_;
   Scene* old_scene = old_root->scene_;
 
+  GameObject* old_parent = parent_;
   std::unique_ptr<GameObject> self = LifecycleAccess::detach(*this);
   if (!self) return;
+  // The subtree's colliders now count under the new parent.
+  const std::uint32_t carried = physics_statics_below_;
+  if (carried && old_parent) old_parent->add_physics_statics_below(-std::int64_t(carried));
+  const std::uint32_t hooked = hooked_below_;
+  if (hooked && old_parent) old_parent->add_hooked_below(-std::int64_t(hooked));
   LifecycleAccess::touch_structure(*this);
   persistent_ = false;
   scene_ = nullptr;
   parent_ = parent;
   if (parent) {
     parent->children_.push_back(std::move(self));
+    if (carried) parent->add_physics_statics_below(carried);
+    if (hooked) parent->add_hooked_below(hooked);
   } else if (to_persistent) {
     persistent_ = true;
     engine_->persistent_.push_back(std::move(self));
@@ -342,6 +352,7 @@ void GameObject::attach_component(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = this;
   components_.push_back(std::move(c));
+  if (!LifecycleAccess::is_passive(ref)) add_hooked_below(1);
   if (!dying_ && active_in_hierarchy_) LifecycleAccess::enable_component(ref);
 }
 
@@ -469,6 +480,11 @@ void LifecycleAccess::destroy_now(GameObject& obj) {
   mark_dying(obj);
   teardown_tree(obj);
   if (!self) return;
+  // Its ancestors stop counting what goes with it.
+  if (obj.parent_ && obj.hooked_below_)
+    obj.parent_->add_hooked_below(-std::int64_t(obj.hooked_below_));
+  if (obj.parent_ && obj.physics_statics_below_)
+    obj.parent_->add_physics_statics_below(-std::int64_t(obj.physics_statics_below_));
   std::unique_ptr<GameObject> owned = detach(obj);
   owned.reset();
 }
@@ -489,9 +505,13 @@ bool LifecycleAccess::is_passive(const Component& c) {
 
 void LifecycleAccess::collect_live(GameObject& root, std::vector<ObjectRef>& out,
                                    bool frame_hooks) {
-  if (!root.active_in_hierarchy_) return;
+  if (!root.active_in_hierarchy_ || (frame_hooks && root.hooked_below_ == 0)) return;
   for (auto& c : root.components_)
-    if (c->live_ && (!frame_hooks || (c->started_ && !is_passive(*c)))) out.push_back(c->ref());
+    if (c->live_ &&
+        (!frame_hooks || (c->started_ && !is_passive(*c) &&
+                          c->unused_hooks_ != (Component::kNoFixedUpdate | Component::kNoUpdate |
+                                               Component::kNoLateUpdate))))
+      out.push_back(c->ref());
   for (auto& ch : root.children_) collect_live(*ch, out, frame_hooks);
 }
 

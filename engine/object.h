@@ -35,6 +35,18 @@ struct ObjectRef {
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 };
 
+class Object;
+
+namespace detail {
+/// The registry's table as handles read it: {object, generation} per slot.
+struct RegistrySlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+extern const RegistrySlot* g_registry;
+extern std::uint32_t g_registry_size;
+}  // namespace detail
+
 /// Base of everything a handle can point at.
 class Object {
  public:
@@ -47,8 +59,12 @@ class Object {
   int instance_id() const { return instance_id_; }
   ObjectRef ref() const { return ref_; }
 
-  /// Resolves a reference; nullptr once the object is gone.
-  static Object* resolve(ObjectRef ref);
+  /// Resolves a reference; nullptr once the object is gone. Inline: every handle read is one.
+  static Object* resolve(ObjectRef ref) {
+    if (ref.index == 0 || ref.index >= detail::g_registry_size) return nullptr;
+    const detail::RegistrySlot& s = detail::g_registry[ref.index];
+    return s.generation == ref.generation ? s.object : nullptr;
+  }
 
  private:
   ObjectRef ref_;
@@ -248,6 +264,20 @@ class GameObject final : public Object {
   // solids and triggers) on this object, so that a move finds what to sync without a search.
   std::uint16_t physics_bodies_ = 0;
   std::uint16_t physics_statics_ = 0;
+  /// physics_statics_ summed over this object's subtree: a move of a subtree without any queues
+  /// nothing for the physics world (coins, flames and particles move every frame).
+  std::uint32_t physics_statics_below_ = 0;
+  void add_physics_statics_below(std::int64_t d) {
+    for (GameObject* o = this; o; o = o->parent_)
+      o->physics_statics_below_ = std::uint32_t(std::int64_t(o->physics_statics_below_) + d);
+  }
+  /// Components in this subtree that may have per-frame hooks (not the engine's passive ones):
+  /// the hook snapshot skips subtrees without any (track pieces, coins, props).
+  std::uint32_t hooked_below_ = 0;
+  void add_hooked_below(std::int64_t d) {
+    for (GameObject* o = this; o; o = o->parent_)
+      o->hooked_below_ = std::uint32_t(std::int64_t(o->hooked_below_) + d);
+  }
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  ///< set on roots
   std::vector<std::unique_ptr<GameObject>> children_;
@@ -278,9 +308,13 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  /// Bits of the per-frame hooks a component was found not to override.
+  static constexpr std::uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+  // The per-frame hooks of a component that does not override them note so the first time the
+  // engine calls them: the passes then skip the call (an override never calls these).
+  virtual void Update() { unused_hooks_ |= kNoUpdate; }
+  virtual void FixedUpdate() { unused_hooks_ |= kNoFixedUpdate; }
+  virtual void LateUpdate() { unused_hooks_ |= kNoLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -302,6 +336,7 @@ class Component : public Object {
   /// LifecycleAccess::is_passive, worked out on first use (-1 = not yet): hook snapshots ask
   /// for every component.
   mutable std::int8_t passive_ = -1;
+  std::uint8_t unused_hooks_ = 0;  ///< per-frame hooks found not overridden (kNo... bits)
 };
 
 }  // namespace engine

@@ -14,8 +14,7 @@
 // list of moved objects (a move queues its object once; the step walks the subtree of each for
 // stand-alone colliders), and triggers are looked at only while Bullet reports an overlap for
 // them; stand-alone colliders live in Bullet's broadphase only, out of the object list its
-// step walks. One thing still visits every collider: the settings check (one compare per
-// collider, since settings are plain fields).
+// step walks. Settings are checked only for the components whose settings were assigned.
 //
 // Events: triggers are found from each ghost's broadphase pairs confirmed by an exact box test;
 // collisions from the contact manifolds. Both are keyed by a pair of registration serials (never
@@ -147,25 +146,114 @@ class GhostPairs final : public btGhostPairCallback {
 
 }  // namespace
 
-/// Closest hit that can leave out triggers and one object; remembers the compound child hit.
-struct RayFilterCallback final : btCollisionWorld::ClosestRayResultCallback {
-  RayFilterCallback(const btVector3& from, const btVector3& to, bool triggers,
-                    const btCollisionObject* skip_object)
-      : ClosestRayResultCallback(from, to), include_triggers(triggers), skip(skip_object) {
-    m_collisionFilterGroup = PhysicsWorld::kGroupQuery;
+// Where the segment from -> to first enters a box posed by `pose` (slab test in the box's
+// frame): the fraction along the segment and the face normal. A segment starting inside meets
+// nothing, as with Bullet's ray test (a ray from inside the car reaches the road below).
+bool segment_box(const btVector3& from, const btVector3& to, const btTransform& pose,
+                 const btVector3& half, btScalar& fraction, btVector3& normal) {
+  const btMatrix3x3& basis = pose.getBasis();
+  const btVector3 d = to - from;
+  const btVector3 rel = from - pose.getOrigin();
+  btScalar t_near = 0.f, t_far = 1.f;
+  int face = -1;
+  btScalar face_sign = 0.f;
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 u = basis.getColumn(i);
+    const btScalar o = u.dot(rel);
+    const btScalar v = u.dot(d);
+    if (std::fabs(v) < SIMD_EPSILON) {
+      if (o < -half[i] || o > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - o) / v;
+    btScalar t1 = (half[i] - o) / v;
+    btScalar sign = -1.f;  // moving along +u, the ray enters through the -u face
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      sign = 1.f;
+    }
+    if (t0 > t_near) {
+      t_near = t0;
+      face = i;
+      face_sign = sign;
+    }
+    t_far = std::min(t_far, t1);
+    if (t_near > t_far) return false;
   }
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
+  if (face < 0) return false;
+  fraction = t_near;
+  normal = basis.getColumn(face) * face_sign;
+  return true;
+}
+
+/// The closest hit of one ray query: boxes (alone or the children of a body) are met exactly
+/// by the slab test, other shapes by Bullet's own ray test. Visits the broadphase leaves the
+/// ray crosses, as Bullet's ray test does.
+struct ExactRay final : btBroadphaseRayCallback {
+  ExactRay(const btVector3& from_, const btVector3& to_, bool triggers)
+      : from(from_), to(to_), include_triggers(triggers) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (fraction == 0.f) return false;
     if (!include_triggers && (proxy->m_collisionFilterGroup & PhysicsWorld::kGroupTrigger))
-      return false;
-    if (skip && proxy->m_clientObject == skip) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
+      return true;
+    // Bullet's group test for a query carrying kGroupQuery with every mask bit.
+    if ((proxy->m_collisionFilterMask & PhysicsWorld::kGroupQuery) == 0) return true;
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape& shape = *o->getCollisionShape();
+    const btTransform& pose = o->getWorldTransform();
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      box(o, -1, pose, static_cast<const btBoxShape&>(shape));
+    } else if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      const auto& c = static_cast<const btCompoundShape&>(shape);
+      for (int i = 0; i < c.getNumChildShapes(); ++i) {
+        const btCollisionShape& part = *c.getChildShape(i);
+        if (part.getShapeType() == BOX_SHAPE_PROXYTYPE)
+          box(o, i, pose * c.getChildTransform(i), static_cast<const btBoxShape&>(part));
+      }
+    } else {
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      btTransform from_pose = btTransform::getIdentity(), to_pose = btTransform::getIdentity();
+      from_pose.setOrigin(from);
+      to_pose.setOrigin(to);
+      btCollisionWorld::rayTestSingle(from_pose, to_pose, const_cast<btCollisionObject*>(o), &shape,
+                                      pose, cb);
+      if (cb.hasHit() && cb.m_closestHitFraction < fraction) {
+        fraction = cb.m_closestHitFraction;
+        normal = cb.m_hitNormalWorld;
+        object = o;
+        child = -1;
+      }
+    }
+    return true;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+
+  void box(const btCollisionObject* o, int part, const btTransform& pose, const btBoxShape& b) {
+    btScalar f;
+    btVector3 n;
+    if (segment_box(from, to, pose, b.getHalfExtentsWithMargin(), f, n) && f < fraction) {
+      fraction = f;
+      normal = n;
+      object = o;
+      child = part;
+    }
   }
+
+  bool has_hit() const { return object != nullptr; }
+
+  btVector3 from, to;
   bool include_triggers;
-  const btCollisionObject* skip;
+  btScalar fraction = 1.f;
+  btVector3 normal{0.f, 0.f, 0.f};
+  const btCollisionObject* object = nullptr;
   int child = -1;
 };
 
@@ -248,6 +336,8 @@ struct PhysicsWorld::Impl {
   std::vector<Event> events;
   std::vector<Handle<Component>> receivers;
   std::vector<std::uint32_t> moved_slots;
+  /// Slots of colliders and bodies whose settings were assigned since the last check.
+  std::vector<std::uint32_t> changed_colliders, changed_bodies;
   std::uint64_t delivered = 0;  ///< events handed to components
 
   Impl() {
@@ -259,6 +349,8 @@ struct PhysicsWorld::Impl {
     ghosts_touched.reserve(64);
     ghosts_overlapping.reserve(64);
     moved_slots.reserve(64);
+    changed_colliders.reserve(64);
+    changed_bodies.reserve(16);
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
     world.setGravity(btVector3(0.f, -9.81f, 0.f));
     world.setForceUpdateAllAabbs(false);
@@ -276,7 +368,7 @@ struct PhysicsWorld::Impl {
   static glm::vec3 box_size(const Collider& c, glm::vec3* center) {
     if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
       if (center) *center = box->center;
-      return glm::abs(box->size);
+      return glm::abs(box->size.value());
     }
     if (center) *center = glm::vec3(0.f);
     return glm::vec3(1.f);
@@ -331,6 +423,7 @@ struct PhysicsWorld::Impl {
     set.size = box_size(c, &set.center);
     set.trigger = r.trigger;
     c.slot_ = slot;
+    c.settings_queued_ = false;
     RigidBody* rb = c.attached_rigidbody();
     if (!rb)
       make_static(slot);
@@ -362,7 +455,9 @@ struct PhysicsWorld::Impl {
     r.object->setActivationState(ISLAND_SLEEPING);
     r.kind = r.trigger ? Kind::Ghost : Kind::Static;
     r.body = 0;
-    ++r.collider->game_object().physics_statics_;
+    GameObject& owner = r.collider->game_object();
+    ++owner.physics_statics_;
+    owner.add_physics_statics_below(1);
     r.version = r.collider->transform().version();
   }
 
@@ -409,8 +504,11 @@ struct PhysicsWorld::Impl {
   // Takes the collider out of Bullet, leaving it registered (pending).
   void detach(std::uint32_t slot) {
     ColliderRec& r = colliders[slot];
-    if ((r.kind == Kind::Static || r.kind == Kind::Ghost) && r.body == 0)
-      --r.collider->game_object().physics_statics_;
+    if ((r.kind == Kind::Static || r.kind == Kind::Ghost) && r.body == 0) {
+      GameObject& owner = r.collider->game_object();
+      --owner.physics_statics_;
+      owner.add_physics_statics_below(-1);
+    }
     if (r.kind == Kind::Child) {
       BodyRec& b = bodies[r.body];
       auto it = std::find(b.children.begin(), b.children.end(), slot);
@@ -445,6 +543,7 @@ struct PhysicsWorld::Impl {
     settings[slot] = Settings{};
     free_colliders.push_back(slot);
     c.slot_ = 0;
+    c.settings_queued_ = false;
   }
 
   // --- bodies -------------------------------------------------------------------------------
@@ -452,7 +551,7 @@ struct PhysicsWorld::Impl {
   void refresh_mass(BodyRec& b) {
     if (!b.body) return;
     btVector3 inertia(0.f, 0.f, 0.f);
-    float mass = std::max(b.rb->mass, 1e-3f);
+    float mass = std::max(b.rb->mass.value(), 1e-3f);
     if (b.rb->is_kinematic()) {
       mass = 0.f;
     } else if (b.shape->getNumChildShapes() > 0) {
@@ -503,7 +602,8 @@ struct PhysicsWorld::Impl {
     b.cfg_angular_damping = rb.angular_damping;
     b.cfg_com = rb.center_of_mass_offset;
     b.shape = std::make_unique<btCompoundShape>(false);
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-3f), nullptr, b.shape.get());
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass.value(), 1e-3f), nullptr,
+                                                  b.shape.get());
     info.m_linearDamping = rb.linear_damping;
     info.m_angularDamping = rb.angular_damping;
     info.m_friction = 0.8f;
@@ -512,6 +612,7 @@ struct PhysicsWorld::Impl {
     b.body->setUserIndex(int(slot));
     b.body->setUserIndex2(kTagBody);
     rb.slot_ = slot;
+    rb.settings_queued_ = false;
     apply_kind(b);
     world.addRigidBody(b.body.get(), kGroupSolid | kGroupMoving, kGroupAll);
     b.version = rb.transform().version();
@@ -548,6 +649,7 @@ struct PhysicsWorld::Impl {
     bodies[slot] = BodyRec{};
     free_bodies.push_back(slot);
     rb.slot_ = 0;
+    rb.settings_queued_ = false;
   }
 
   BodyRec* body_of(const RigidBody& rb) {
@@ -574,38 +676,55 @@ struct PhysicsWorld::Impl {
   // --- step ---------------------------------------------------------------------------------
 
   // Components are often configured right after they were added (and registered): rebuild what
-  // changed since.
+  // changed since. Only components whose settings were assigned are looked at, in slot order as
+  // a scan would visit them (Bullet's broadphase depends on the order of insertions).
   void refresh_config() {
-    for (std::uint32_t i = 1; i < settings.size(); ++i) {
-      const Settings& set = settings[i];
-      if (!set.collider) continue;
-      const bool moved_box =
-          set.box && (glm::abs(set.box->size) != set.size || set.box->center != set.center);
-      if (moved_box || set.collider->is_trigger != set.trigger) {
+    if (!changed_colliders.empty()) {
+      std::sort(changed_colliders.begin(), changed_colliders.end());
+      changed_colliders.erase(std::unique(changed_colliders.begin(), changed_colliders.end()),
+                              changed_colliders.end());
+      for (std::size_t k = 0; k < changed_colliders.size(); ++k) {
+        const std::uint32_t i = changed_colliders[k];
+        if (i >= settings.size() || !settings[i].collider) continue;
+        const Settings& set = settings[i];
         Collider& c = *colliders[i].collider;
-        remove_collider(c);
-        add_collider(c);
+        c.settings_queued_ = false;
+        const bool moved_box = set.box && (glm::abs(set.box->size.value()) != set.size ||
+                                           set.box->center != set.center);
+        if (moved_box || c.is_trigger != set.trigger) {
+          remove_collider(c);
+          add_collider(c);
+        }
       }
+      changed_colliders.clear();
     }
-    for (std::uint32_t i = 1; i < bodies.size(); ++i) {
-      BodyRec& b = bodies[i];
-      if (!b.body) continue;
-      RigidBody& rb = *b.rb;
-      if (rb.center_of_mass_offset != b.cfg_com) {
-        remove_body(rb);
-        add_body(rb);
-        continue;
+    if (!changed_bodies.empty()) {
+      std::sort(changed_bodies.begin(), changed_bodies.end());
+      changed_bodies.erase(std::unique(changed_bodies.begin(), changed_bodies.end()),
+                           changed_bodies.end());
+      for (std::size_t k = 0; k < changed_bodies.size(); ++k) {
+        const std::uint32_t i = changed_bodies[k];
+        if (i >= bodies.size() || !bodies[i].body) continue;
+        BodyRec& b = bodies[i];
+        RigidBody& rb = *b.rb;
+        rb.settings_queued_ = false;
+        if (rb.center_of_mass_offset != b.cfg_com) {
+          remove_body(rb);
+          add_body(rb);
+          continue;
+        }
+        if (rb.mass != b.cfg_mass) {
+          b.cfg_mass = rb.mass;
+          refresh_mass(b);
+        }
+        if (rb.linear_damping != b.cfg_linear_damping ||
+            rb.angular_damping != b.cfg_angular_damping) {
+          b.cfg_linear_damping = rb.linear_damping;
+          b.cfg_angular_damping = rb.angular_damping;
+          b.body->setDamping(rb.linear_damping, rb.angular_damping);
+        }
       }
-      if (rb.mass != b.cfg_mass) {
-        b.cfg_mass = rb.mass;
-        refresh_mass(b);
-      }
-      if (rb.linear_damping != b.cfg_linear_damping ||
-          rb.angular_damping != b.cfg_angular_damping) {
-        b.cfg_linear_damping = rb.linear_damping;
-        b.cfg_angular_damping = rb.angular_damping;
-        b.body->setDamping(rb.linear_damping, rb.angular_damping);
-      }
+      changed_bodies.clear();
     }
   }
 
@@ -631,7 +750,7 @@ struct PhysicsWorld::Impl {
   // The stand-alone colliders of `o` and its subtree. None lives below a body in the world:
   // those colliders belong to the body.
   static void collect_statics(const GameObject& o, std::vector<std::uint32_t>& out) {
-    if (o.physics_bodies_) return;
+    if (o.physics_bodies_ || o.physics_statics_below_ == 0) return;
     if (o.physics_statics_)
       for (auto& c : o.components())
         if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->slot_)
@@ -857,6 +976,11 @@ RigidBody* Collider::attached_rigidbody() const {
   return game_object().get_component_in_parent<RigidBody>();
 }
 void Collider::OnEnable() { engine().physics().add(*this); }
+void Collider::settings_changed() {
+  if (slot_ == 0 || settings_queued_) return;
+  settings_queued_ = true;
+  engine().physics().impl_->changed_colliders.push_back(slot_);
+}
 void Collider::OnDisable() { engine().physics().remove(*this); }
 
 btCollisionObject* Collider::bullet_object() const {
@@ -870,6 +994,11 @@ btCollisionObject* Collider::bullet_object() const {
 // --- RigidBody ------------------------------------------------------------------------------
 
 void RigidBody::OnEnable() { engine().physics().add(*this); }
+void RigidBody::settings_changed() {
+  if (slot_ == 0 || settings_queued_) return;
+  settings_queued_ = true;
+  engine().physics().impl_->changed_bodies.push_back(slot_);
+}
 void RigidBody::OnDisable() { engine().physics().remove(*this); }
 
 btRigidBody* RigidBody::bullet_body() const {
@@ -986,14 +1115,14 @@ bool PhysicsWorld::raycast(glm::vec3 from, glm::vec3 dir, float max_distance, Ra
   if (len <= 0.f || max_distance <= 0.f) return false;
   glm::vec3 to = from + dir / len * max_distance;
   impl_->refresh_config();
-  RayFilterCallback cb(to_bt(from), to_bt(to), include_triggers, nullptr);
-  impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
-  if (!cb.hasHit()) return false;
-  std::uint32_t slot = impl_->collider_of(cb.m_collisionObject, cb.child);
+  ExactRay ray(to_bt(from), to_bt(to), include_triggers);
+  impl_->world.getBroadphase()->rayTest(ray.from, ray.to, ray);
+  if (!ray.has_hit()) return false;
+  std::uint32_t slot = impl_->collider_of(ray.object, ray.child);
   hit.collider = slot ? impl_->colliders[slot].collider : nullptr;
-  hit.point = to_glm(cb.m_hitPointWorld);
-  hit.normal = to_glm(cb.m_hitNormalWorld.normalized());
-  hit.distance = cb.m_closestHitFraction * max_distance;
+  hit.point = to_glm(ray.from.lerp(ray.to, ray.fraction));
+  hit.normal = to_glm(ray.normal.normalized());
+  hit.distance = ray.fraction * max_distance;
   return true;
 }
 

@@ -12,7 +12,9 @@
 //
 // Settings (size, center, is_trigger, mass, damping, centre of mass) may be changed after the
 // component was added; the world picks them up before the next step or query. A collider on a
-// body keeps the offset it had when it joined the body.
+// body keeps the offset it had when it joined the body. A setting reads as its plain value;
+// assigning it (whole, or with += and the like) tells the world, which then looks at that one
+// component instead of comparing every collider before every step.
 #pragma once
 
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.h"
@@ -33,32 +36,109 @@ namespace engine {
 class RigidBody;
 class PhysicsWorld;
 
+/// A setting of a physics component `Owner`: reads as a `T`; every assignment calls
+/// `Owner::settings_changed()`. Vector settings are the vector itself (glm functions take them
+/// as they are, coordinates read-only); scalars convert.
+template <class T, class Owner, bool = std::is_class_v<T>>
+class Setting;
+
+template <class T, class Owner>
+class Setting<T, Owner, true> : public T {
+ public:
+  Setting(Owner* owner, const T& v) : T(v), owner_(owner) {}
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting& v) { return *this = static_cast<const T&>(v); }
+  Setting& operator=(const T& v) {
+    T::operator=(v);
+    owner_->settings_changed();
+    return *this;
+  }
+  template <class U>
+  Setting& operator+=(const U& v) {
+    return *this = static_cast<const T&>(*this) + v;
+  }
+  template <class U>
+  Setting& operator-=(const U& v) {
+    return *this = static_cast<const T&>(*this) - v;
+  }
+  template <class U>
+  Setting& operator*=(const U& v) {
+    return *this = static_cast<const T&>(*this) * v;
+  }
+  template <class U>
+  Setting& operator/=(const U& v) {
+    return *this = static_cast<const T&>(*this) / v;
+  }
+  const T& value() const { return *this; }
+
+  // One coordinate reads but never writes: a write to it alone would bypass settings_changed().
+  static_assert(T::length() == 3, "vector settings are three-vectors");
+  const typename T::value_type& x = T::x;
+  const typename T::value_type& y = T::y;
+  const typename T::value_type& z = T::z;
+  const typename T::value_type& operator[](typename T::length_type i) const {
+    return T::operator[](i);
+  }
+
+ private:
+  Owner* owner_;
+};
+
+template <class T, class Owner>
+class Setting<T, Owner, false> {
+ public:
+  Setting(Owner* owner, T v) : value_(v), owner_(owner) {}
+  Setting(const Setting&) = delete;
+  Setting& operator=(const Setting& v) { return *this = v.value_; }
+  Setting& operator=(T v) {
+    value_ = v;
+    owner_->settings_changed();
+    return *this;
+  }
+  Setting& operator+=(T v) { return *this = value_ + v; }
+  Setting& operator-=(T v) { return *this = value_ - v; }
+  Setting& operator*=(T v) { return *this = value_ * v; }
+  Setting& operator/=(T v) { return *this = value_ / v; }
+  operator T() const { return value_; }
+  T value() const { return value_; }
+
+ private:
+  T value_;
+  Owner* owner_;
+};
+
 class Collider : public Component {
  public:
-  bool is_trigger = false;
+  Setting<bool, Collider> is_trigger{this, false};
   /// The rigid body this collider moves with (on its object or an ancestor), or nullptr.
   RigidBody* attached_rigidbody() const;
   void OnEnable() override;
   void OnDisable() override;
   btCollisionObject* bullet_object() const;  ///< nullptr while not in the world
+  /// A setting was assigned: the world looks at this collider before its next step or query.
+  void settings_changed();
 
  protected:
   friend class PhysicsWorld;
   std::uint32_t slot_ = 0;  ///< index in the world, 0 = none
+  bool settings_queued_ = false;
 };
 
 class BoxCollider final : public Collider {
  public:
-  glm::vec3 center{0.f};
-  glm::vec3 size{1.f};  ///< in the object's local units (scaled by the world scale)
+  Setting<glm::vec3, Collider> center{this, glm::vec3(0.f)};
+  /// In the object's local units (scaled by the world scale).
+  Setting<glm::vec3, Collider> size{this, glm::vec3(1.f)};
 };
 
 class RigidBody final : public Component {
  public:
-  float mass = 1.f;
-  float linear_damping = 0.05f;
-  float angular_damping = 0.1f;
-  glm::vec3 center_of_mass_offset{0.f};
+  Setting<float, RigidBody> mass{this, 1.f};
+  Setting<float, RigidBody> linear_damping{this, 0.05f};
+  Setting<float, RigidBody> angular_damping{this, 0.1f};
+  Setting<glm::vec3, RigidBody> center_of_mass_offset{this, glm::vec3(0.f)};
+  /// A setting was assigned: the world looks at this body before its next step or query.
+  void settings_changed();
 
   bool is_kinematic() const { return kinematic_; }
   /// A kinematic body stops where it is and follows its transform only.
@@ -78,6 +158,7 @@ class RigidBody final : public Component {
  private:
   friend class PhysicsWorld;
   bool kinematic_ = false;
+  bool settings_queued_ = false;
   std::uint32_t slot_ = 0;
 };
 
@@ -141,7 +222,8 @@ class PhysicsWorld {
   void remove_step_listener(StepListener* l);
 
   /// Where the time of one step went, in microseconds: Bullet's stepSimulation alone and the
-  /// vehicle updates (wheel rays, suspension, tyre forces) the step listeners report. Always
+  /// vehicle updates (drive and brake forces, wheel rays, suspension, tyres and the car's
+  /// helper forces) the step listeners report. Always
   /// measured: benchmarks compare the whole frame with the physics inside it.
   struct StepTiming {
     double bullet_us = 0.0;

@@ -71,9 +71,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
   float written_speed = 0.f;  ///< the `speed` value this car wrote last
   bool nitro_held = false;
   std::array<engine::ObjectRef, 4> wheel_ref{};
-  std::array<glm::quat, 4> wheel_base{};          ///< each wheel visual's own local rotation
-  std::array<btTransform, 4> wheel_in_chassis{};  ///< after the last step, in the chassis frame
-  bool wheels_posed = false;                      ///< wheel_in_chassis is set for this vehicle
+  std::array<glm::quat, 4> wheel_base{};  ///< each wheel visual's own local rotation
+  /// Bullet's wheel basis in the chassis frame (right, up, forward from the wheel's axes).
+  std::array<glm::quat, 4> wheel_frame{};
 
   // Bullet's spring and damper forces are already per kilogram; its force cap and our brakes
   // are not.
@@ -93,7 +93,6 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     vehicle.reset();
     raycaster.reset();
     chassis = body;
-    wheels_posed = false;
     if (!body || !world) return;
     raycaster = std::make_unique<WheelRaycaster>(*world->bullet_world(), body);
     btRaycastVehicle::btVehicleTuning tuning;
@@ -117,6 +116,10 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
       // Side grip acts near the centre of mass, so hard cornering does not roll the car over.
       w.m_rollInfluence = 0.05f;
       w.m_frictionSlip = (i < 2 ? kFrontGrip : kRearGrip) * grip();
+      const glm::vec3 up = -to_glm(w.m_wheelDirectionCS);
+      const glm::vec3 axle = to_glm(w.m_wheelAxleCS);
+      wheel_frame[std::size_t(i)] =
+          glm::quat_cast(glm::mat3(-axle, up, glm::normalize(glm::cross(up, axle))));
     }
     vehicle->resetSuspension();
   }
@@ -145,6 +148,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     if (body->getActivationState() != DISABLE_DEACTIVATION)
       body->forceActivationState(DISABLE_DEACTIVATION);
 
+    // The vehicle update proper, timed for the benchmarks: drive and brake forces, the wheel
+    // rays, suspension and tyres, and the helpers on top (anti-roll, yaw assist, drag, air).
+    const auto vehicle_start = std::chrono::steady_clock::now();
     const btMatrix3x3& basis = body->getWorldTransform().getBasis();
     const glm::vec3 fwd = to_glm(basis.getColumn(2));
     const glm::vec3 up = to_glm(basis.getColumn(1));
@@ -212,11 +218,9 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
     }
     vehicle->setSteeringValue(angle, 0);
     vehicle->setSteeringValue(angle, 1);
-    const auto vehicle_start = std::chrono::steady_clock::now();
     raycaster->prepare(*vehicle);
     vehicle->updateVehicle(dt);
     raycaster->release();
-    world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
 
     // Anti-roll bars: a compressed side lifts itself and presses the other down.
     const btVector3 com = body->getCenterOfMassPosition();
@@ -269,16 +273,10 @@ struct CarController::Impl final : engine::PhysicsWorld::StepListener {
 
     car.speed = written_speed = glm::length(to_glm(body->getLinearVelocity())) * kKmh;
 
-    // Placing the wheel visuals after a frame (LateUpdate) clears the wheels' contact flags,
-    // which the next step reads. Clear them after every step too: each step then starts from
-    // the same state however many steps a frame runs, and a run depends on its inputs only.
-    for (int i = 0; i < 4; ++i) vehicle->updateWheelTransform(i, false);
-    // Each wheel's pose relative to the chassis holds until the next step: LateUpdate places
-    // the visuals from it and the chassis pose after the step.
-    const btTransform to_chassis = vehicle->getChassisWorldTransform().inverse();
-    for (int i = 0; i < 4; ++i)
-      wheel_in_chassis[std::size_t(i)] = to_chassis * vehicle->getWheelInfo(i).m_worldTransform;
-    wheels_posed = true;
+    // Every step starts with the wheels' contact flags cleared, however many steps a frame runs
+    // (the grounded count above reads them before the rays): a run depends on its inputs only.
+    for (int i = 0; i < 4; ++i) vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact = false;
+    world->add_vehicle_time(std::chrono::steady_clock::now() - vehicle_start);
   }
 
   void capture_wheel(int i) {
@@ -338,12 +336,24 @@ void CarController::FixedUpdate() {
   applied_ = in;
 }
 
+btRaycastVehicle* CarController::bullet_vehicle() const {
+  return impl_ && impl_->live_chassis() ? impl_->vehicle.get() : nullptr;
+}
+
 void CarController::LateUpdate() {
   btRigidBody* body = impl_ ? impl_->live_chassis() : nullptr;
   if (!body || !impl_->vehicle) return;
-  const btTransform chassis = impl_->vehicle->getChassisWorldTransform();
-  // The wheels normally share one parent, which they do not move: its inverse pose is worked out
-  // once for them all (the same numbers set_position and set_rotation would each work out).
+  const btRaycastVehicle& v = *impl_->vehicle;
+  // The car's own transform is the chassis pose (the step wrote it back), so wheels that hang
+  // straight off an unscaled root car are placed in its frame without any world pose at all.
+  const engine::GameObject& car = game_object();
+  const bool car_frame = !car.parent() && car.transform().local_scale() == glm::vec3(1.f);
+  const glm::vec3 com = impl_->rb ? glm::vec3(impl_->rb->center_of_mass_offset) : glm::vec3(0.f);
+  bool world_known = false;
+  glm::quat chassis_rotation(1.f, 0.f, 0.f, 0.f);
+  glm::vec3 chassis_position(0.f);
+  // Other parents: the wheels normally share one, which they do not move: its inverse pose is
+  // worked out once for them all.
   const engine::GameObject* parent = nullptr;
   glm::mat4 parent_to_local(1.f);
   glm::quat parent_rotation_inverse(1.f, 0.f, 0.f, 0.f);
@@ -351,20 +361,36 @@ void CarController::LateUpdate() {
     engine::GameObject* w = wheels[std::size_t(i)].get();
     if (!w) continue;
     impl_->capture_wheel(i);
-    btTransform t;
-    if (impl_->wheels_posed) {
-      t = chassis * impl_->wheel_in_chassis[std::size_t(i)];
-    } else {
-      impl_->vehicle->updateWheelTransform(i, false);
-      t = impl_->vehicle->getWheelInfo(i).m_worldTransform;
-    }
-    btQuaternion q = t.getRotation();
-    const glm::quat rotation =
-        glm::quat(q.w(), q.x(), q.y(), q.z()) * impl_->wheel_base[std::size_t(i)];
+    // The wheel's pose in the chassis frame after the last step, as Bullet's wheel transform
+    // builds it (steered about the wheel's up, spun about its axle, down the suspension).
+    const btWheelInfo& info = v.getWheelInfo(i);
+    const glm::vec3 down = to_glm(info.m_wheelDirectionCS);
+    const glm::vec3 axle = to_glm(info.m_wheelAxleCS);
+    const glm::quat steered = info.m_steering != 0.f ? glm::angleAxis(info.m_steering, -down)
+                                                     : glm::quat(1.f, 0.f, 0.f, 0.f);
+    const glm::quat in_chassis = steered * glm::angleAxis(-info.m_rotation, axle) *
+                                 impl_->wheel_frame[std::size_t(i)] *
+                                 impl_->wheel_base[std::size_t(i)];
+    const glm::vec3 in_chassis_position =
+        to_glm(info.m_chassisConnectionPointCS) + down * info.m_raycastInfo.m_suspensionLength;
     engine::Transform& wt = w->transform();
     const engine::GameObject* p = w->parent();
+    if (p == &car && car_frame) {
+      wt.set_local_position(com + in_chassis_position);
+      wt.set_local_rotation(in_chassis);
+      continue;
+    }
+    if (!world_known) {
+      world_known = true;
+      const btTransform& chassis = v.getChassisWorldTransform();
+      const btQuaternion cq = chassis.getRotation();
+      chassis_rotation = glm::quat(cq.w(), cq.x(), cq.y(), cq.z());
+      chassis_position = to_glm(chassis.getOrigin());
+    }
+    const glm::vec3 position = chassis_position + chassis_rotation * in_chassis_position;
+    const glm::quat rotation = chassis_rotation * in_chassis;
     if (!p) {
-      wt.set_position(to_glm(t.getOrigin()));
+      wt.set_position(position);
       wt.set_rotation(rotation);
       continue;
     }
@@ -373,7 +399,7 @@ void CarController::LateUpdate() {
       parent_to_local = p->transform().world_to_local();
       parent_rotation_inverse = glm::inverse(p->transform().rotation());
     }
-    wt.set_local_position(glm::vec3(parent_to_local * glm::vec4(to_glm(t.getOrigin()), 1.f)));
+    wt.set_local_position(glm::vec3(parent_to_local * glm::vec4(position, 1.f)));
     wt.set_local_rotation(parent_rotation_inverse * rotation);
   }
 }

@@ -47,7 +47,13 @@ void ChaseCamera::LateUpdate() {
   } else {
     float dt = engine().time().delta_time();
     if (dt <= 0.f) return;
-    float k = 1.f - std::exp(-smoothing * dt);
+    // The frame's delta is nearly always the same: the smoothing factor is kept for it.
+    if (dt != smoothed_dt_ || smoothing != smoothed_rate_) {
+      smoothed_dt_ = dt;
+      smoothed_rate_ = smoothing;
+      smoothed_k_ = 1.f - std::exp(-smoothing * dt);
+    }
+    const float k = smoothed_k_;
     glm::vec3 h = heading_ + (heading - heading_) * k;
     heading_ = glm::length(h) > 1e-4f ? glm::normalize(h) : heading;
     glm::vec3 desired = car_pos - heading_ * distance + up * height;

@@ -9,6 +9,8 @@
 
 #include "engine/behaviour.h"
 
+class btRaycastVehicle;
+
 namespace vehicle {
 
 /// Process-wide mobile control scheme (what the on-screen controls steer with).
@@ -90,6 +92,8 @@ class CarController final : public engine::Behaviour {
 
   /// Current combined input (what the car used this step).
   const DriverInput& applied_input() const { return applied_; }
+  /// Bullet's vehicle while the car drives its body (nullptr otherwise).
+  btRaycastVehicle* bullet_vehicle() const;
 
   void Awake() override;
   void OnEnable() override;
@@ -120,6 +124,7 @@ class ChaseCamera final : public engine::Behaviour {
  private:
   engine::Handle<CarController> followed_;  ///< the target the camera was last placed behind
   glm::vec3 heading_{0.f, 0.f, 1.f};        ///< smoothed flat direction the car faces
+  float smoothed_dt_ = -1.f, smoothed_rate_ = 0.f, smoothed_k_ = 0.f;  ///< k for that dt and rate
 };
 
 }  // namespace vehicle

@@ -11,6 +11,8 @@ namespace fx {
 
 namespace {
 
+constexpr float kNearReach = 2.f;
+
 bool part_of(const engine::GameObject* o, const engine::GameObject* root) {
   for (; o; o = o->parent())
     if (o == root) return true;
@@ -56,7 +58,12 @@ void CarShadow::LateUpdate() {
     engine::RaycastHit hit;
     on_ground_ = false;
     for (int tries = 0; tries < 3; ++tries) {
-      if (!engine().physics().raycast(from, {0.f, -1.f, 0.f}, reach, hit)) break;
+      // The ground is normally just below: a short ray finds it while crossing few of the
+      // track's bounds, and only when it finds nothing does the full reach get looked at (the
+      // nearest hit is the same either way).
+      if (!engine().physics().raycast(from, {0.f, -1.f, 0.f}, std::min(kNearReach, reach), hit) &&
+          (reach <= kNearReach || !engine().physics().raycast(from, {0.f, -1.f, 0.f}, reach, hit)))
+        break;
       if (!hit.collider || !part_of(&hit.collider->game_object(), &game_object())) {
         on_ground_ = true;
         break;

@@ -61,10 +61,13 @@ void FireFlicker::Update() {
   }
   const float n = static_cast<float>(puffs.size());
   const glm::vec2 w1{std::sin(t), std::cos(t)};
+  const float cycle = t / smoke_period;
   for (std::size_t i = 0; i < puffs.size(); ++i) {
     engine::GameObject* p = puffs[i].get();
     if (!p) continue;
-    const float phase = std::fmod(t / smoke_period + static_cast<float>(i) / n, 1.f);
+    // The fractional part (the clock only grows): the same value fmod gives, without its loop.
+    const float x = cycle + static_cast<float>(i) / n;
+    const float phase = x - std::floor(x);
     const float drift =
         0.4f * (i < puff_phase_.size() ? shifted(w1, puff_phase_[i])
                                        : std::sin(static_cast<float>(i) * 2.1f + t));

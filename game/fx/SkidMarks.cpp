@@ -53,6 +53,8 @@ void SkidMarks::Start() {
   materials_.assign(strips.size(), nullptr);
   // Strips already on the road (laid by another car of the level) count as old.
   laid_at_.assign(strips.size(), -1e9);
+  maybe_shown_.assign(strips.size(), 1);
+  color_.assign(strips.size(), glm::vec4(-1.f));
   for (std::size_t i = 0; i < strips.size(); ++i)
     if (engine::GameObject* s = strips[i].get())
       if (auto* r = s->get_component<engine::MeshRenderer>(); r && r->shared_material())
@@ -61,19 +63,24 @@ void SkidMarks::Start() {
 
 void SkidMarks::age_strips() {
   const double now = engine().time().time();
-  for (std::size_t i = 0; i < strips.size() && i < laid_at_.size(); ++i) {
-    engine::GameObject* s = strips[i].get();
-    if (!s || !s->active_self()) continue;
+  for (std::size_t i = 0; i < strips.size() && i < laid_at_.size() && i < maybe_shown_.size();
+       ++i) {
+    // Only the slots that may be on the road are looked at, and a strip holding its darkness
+    // needs nothing: a frame costs what fades or goes.
+    if (!maybe_shown_[i]) continue;
     const float age = static_cast<float>(now - laid_at_[i]);
     if (age >= hold + fade) {
-      s->set_active(false);
+      if (engine::GameObject* s = strips[i].get()) s->set_active(false);
+      maybe_shown_[i] = 0;
       continue;
     }
-    if (engine::Material* m = materials_[i]) {
-      glm::vec4 c = m->color();
-      c.a = opacity * (age <= hold ? 1.f : 1.f - (age - hold) / fade);
-      m->set_color(c);
-    }
+    if (age <= hold && color_[i].a == opacity) continue;
+    engine::Material* m = materials_[i];
+    if (!m) continue;
+    const float alpha = opacity * (age <= hold ? 1.f : 1.f - (age - hold) / fade);
+    if (alpha == color_[i].a) continue;
+    color_[i].a = alpha;
+    m->set_color(color_[i]);
   }
 }
 
@@ -143,7 +150,9 @@ void SkidMarks::lay(glm::vec3 from, glm::vec3 to, glm::vec3 normal) {
     glm::vec4 c = materials_[slot]->color();
     c.a = opacity;
     materials_[slot]->set_color(c);
+    if (slot < color_.size()) color_[slot] = c;
   }
+  if (slot < maybe_shown_.size()) maybe_shown_[slot] = 1;
   const glm::vec3 d = to - from;
   const float len = glm::length(d);
   // The strip lies in the road's plane, its length along the wheel's path.

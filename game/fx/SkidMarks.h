@@ -59,6 +59,10 @@ class SkidMarks final : public engine::Behaviour {
 
   std::vector<engine::Material*> materials_;  ///< each strip's own material, by ring slot
   std::vector<double> laid_at_;               ///< when each slot was last laid (scaled time)
+  /// Per slot: may be on the road (laid by this car, or there when it started; looked at each
+  /// frame) and the alpha this car last gave it (a strip holding its darkness is not rewritten).
+  std::vector<char> maybe_shown_;
+  std::vector<glm::vec4> color_;
   std::size_t next_ = 0;
   int laid_ = 0;
   bool marking_ = false;

@@ -418,6 +418,70 @@ TEST_F(EngineTest, UpdateOrderFollowsTheHierarchyAfterItChanges) {
   EXPECT_EQ(calls, (Calls{"A:OnDisable", "A:OnDestroy", "C:OnDisable", "C:OnDestroy", "B:Update"}));
 }
 
+// The pass walks a list kept from the last change. A hook that destroys, disables or adds
+// components changes it mid-pass: the rest of that pass and the next frames see the change.
+TEST_F(EngineTest, HookListFollowsComponentsDestroyedDisabledAndAddedByAnEarlierHook) {
+  const std::vector<std::string> quiet = {"Awake", "OnEnable", "Start", "FixedUpdate",
+                                          "LateUpdate"};
+  GameObject& a = engine.create_object("A");
+  Recorder& ra = add(a, "A", quiet);
+  GameObject& b = engine.create_object("B");
+  add(b, "B", quiet);
+  GameObject& c = engine.create_object("C");
+  Recorder& rc = add(c, "C", quiet);
+  GameObject& d = engine.create_object("D");
+  add(d, "D", quiet);
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"A:Update", "B:Update", "C:Update", "D:Update"}));
+  calls.clear();
+  ra.on_update = [&] {
+    ra.on_update = nullptr;
+    engine.destroy_immediate(b);
+    rc.set_enabled(false);
+    add(engine.create_object("E"), "E", quiet);
+  };
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"A:Update", "B:OnDisable", "B:OnDestroy", "C:OnDisable", "D:Update"}));
+  calls.clear();
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"A:Update", "D:Update", "E:Update"}));
+  calls.clear();
+  rc.set_enabled(true);
+  engine.destroy_immediate(a);
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"A:OnDisable", "A:OnDestroy", "C:Update", "D:Update", "E:Update"}));
+}
+
+// Subtrees holding only engine parts (renderers, colliders) are skipped by the hook snapshot;
+// a behaviour that arrives in one, by being added or by moving there, is walked at once.
+TEST_F(EngineTest, BehavioursAddedOrMovedIntoPassiveSubtreesAreWalked) {
+  const std::vector<std::string> quiet = {"Awake",      "OnEnable",  "Start",    "FixedUpdate",
+                                          "LateUpdate", "OnDisable", "OnDestroy"};
+  GameObject& props = engine.create_object("Props");
+  GameObject& deep = engine.create_object("Deep", &engine.create_object("Row", &props));
+  deep.add_component<MeshRenderer>();
+  GameObject& track = engine.create_object("Track");
+  track.add_component<MeshRenderer>();
+  GameObject& mover = engine.create_object("Mover");
+  add(mover, "M", quiet);
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"M:Update"}));
+  calls.clear();
+  add(deep, "D", quiet);
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"D:Update", "M:Update"}));
+  calls.clear();
+  mover.set_parent(&track);
+  deep.set_parent(&track);
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"M:Update", "D:Update"}));
+  calls.clear();
+  engine.destroy_immediate(mover);
+  deep.set_parent(&props);
+  engine.step_frame(kFrame);
+  EXPECT_EQ(calls, (Calls{"D:Update"}));
+}
+
 // Renderers toggle all the time (blinking labels, arrows); the update passes must still see
 // every behaviour that comes, goes or wakes on an object that toggles with them.
 TEST_F(EngineTest, RenderersTogglingEveryFrameLeaveTheUpdatePassesExact) {

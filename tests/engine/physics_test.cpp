@@ -2,14 +2,18 @@
 // raycasts, and what deactivation does to bodies.
 #include "engine/physics.h"
 
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_internals.h"
 #include "engine/prefs.h"
 
 using namespace engine;
@@ -320,6 +324,47 @@ TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfABody) {
   EXPECT_EQ(hit.collider, b.get_component<Collider>());
 }
 
+// Ray hits are exact: the point lies on the face the ray enters, with that face's normal, for
+// boxes that are turned, scaled or the nearer of two along the ray.
+TEST_F(PhysicsTest, RaycastMeetsTheEnteredFaceExactly) {
+  struct Case {
+    const char* name;
+    glm::vec3 tilt;  ///< euler degrees of the box
+    glm::vec3 scale;
+    glm::vec3 from;
+  };
+  const Case cases[] = {
+      {"flat", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, {0.3f, 5.f, -0.2f}},
+      {"tilted", {20.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, {0.1f, 5.f, 0.4f}},
+      {"turned and tilted", {0.f, 35.f, -15.f}, {1.f, 1.f, 1.f}, {-0.5f, 5.f, 0.2f}},
+      {"scaled", {10.f, 0.f, 0.f}, {2.f, 0.5f, 3.f}, {0.4f, 5.f, 1.f}},
+  };
+  for (const Case& c : cases) {
+    GameObject& b = box(c.name, {0.f, 0.f, 0.f}, {4.f, 1.f, 4.f});
+    b.transform().set_euler_angles(c.tilt);
+    b.transform().set_local_scale(c.scale);
+    GameObject& below = box("Below", {0.f, -3.f, 0.f}, {4.f, 1.f, 4.f});
+    run(kTick);
+    RaycastHit hit;
+    ASSERT_TRUE(engine.physics().raycast(c.from, {0.f, -1.f, 0.f}, 20.f, hit)) << c.name;
+    EXPECT_EQ(hit.collider, b.get_component<Collider>()) << c.name;
+    // The top face: through the box's up axis at half its scaled height.
+    const glm::vec3 up = b.transform().up();
+    const glm::vec3 top = up * (0.5f * c.scale.y);
+    EXPECT_NEAR(glm::dot(hit.point - top, up), 0.f, 1e-4f) << c.name;
+    EXPECT_NEAR(hit.point.x, c.from.x, 1e-5f) << c.name;
+    EXPECT_NEAR(hit.point.z, c.from.z, 1e-5f) << c.name;
+    EXPECT_NEAR(hit.distance, c.from.y - hit.point.y, 1e-4f) << c.name;
+    EXPECT_NEAR(glm::dot(hit.normal, up), 1.f, 1e-5f) << c.name;
+    // From inside the box the ray meets only what lies below it.
+    ASSERT_TRUE(engine.physics().raycast({c.from.x, 0.f, c.from.z}, {0.f, -1.f, 0.f}, 20.f, hit))
+        << c.name;
+    EXPECT_EQ(hit.collider, below.get_component<Collider>()) << c.name;
+    engine.destroy_immediate(b);
+    engine.destroy_immediate(below);
+  }
+}
+
 TEST_F(PhysicsTest, DeactivationRemovesBodiesAtOnceAndReactivationRestoresThem) {
   GameObject& ground = box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
   GameObject& b = body("Crate", {0.f, 1.f, 0.f});
@@ -455,6 +500,136 @@ TEST_F(PhysicsTest, AnIdleTriggerAmongManyRaisesItsEnterWhenMovedOntoABody) {
   coins[25]->transform().set_position({0.f, 0.5f, 0.f});
   run(0.1f);
   EXPECT_EQ(count("Crate<Coin25"), 2);
+}
+
+// A vector setting is replaced whole: one coordinate alone cannot be written, since that write
+// would reach neither the world nor Bullet.
+static_assert(
+    !std::is_assignable_v<decltype((std::declval<engine::BoxCollider&>().size.x)), float>);
+static_assert(
+    !std::is_assignable_v<decltype((std::declval<engine::BoxCollider&>().center[0])), float>);
+static_assert(
+    std::is_assignable_v<decltype((std::declval<engine::BoxCollider&>().size)), glm::vec3>);
+
+// A setting assigned long after the component joined the world takes effect at the next step,
+// whichever of many idle colliders it belongs to; assigning the value it already has changes
+// nothing.
+struct SettingCase {
+  const char* name;
+  std::function<void(GameObject& ground, GameObject& crate)> change;
+  bool crate_falls;  ///< through the ground after the change
+};
+
+class SettingChangeTest : public PhysicsTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(SettingChangeTest, TakesEffectAtTheNextStep) {
+  for (int i = 0; i < 30; ++i)
+    box("Idle" + std::to_string(i), {40.f + 2.f * float(i), 0.f, 40.f}, {1.f, 1.f, 1.f}, i % 2);
+  GameObject& ground = box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& crate = body("Crate", {0.f, 1.f, 0.f});
+  run(1.f);  // resting on the ground (still awake: Bullet lets a body sleep after 2 s)
+  ASSERT_NEAR(crate.transform().position().y, 1.f, 0.05f) << GetParam().name;
+  GetParam().change(ground, crate);
+  run(0.5f);
+  if (GetParam().crate_falls)
+    EXPECT_LT(crate.transform().position().y, 0.f) << GetParam().name;
+  else
+    EXPECT_NEAR(crate.transform().position().y, 1.f, 0.05f) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingChangeTest,
+    ::testing::Values(SettingCase{"ground_made_a_trigger",
+                                  [](GameObject& g, GameObject&) {
+                                    g.get_component<BoxCollider>()->is_trigger = true;
+                                  },
+                                  true},
+                      SettingCase{"ground_shrunk_to_one_side",
+                                  [](GameObject& g, GameObject&) {
+                                    auto& c = *g.get_component<BoxCollider>();
+                                    c.size = glm::vec3(2.f, 1.f, 2.f);
+                                    c.center = glm::vec3(5.f, 0.f, 0.f);
+                                  },
+                                  true},
+                      SettingCase{"ground_center_shifted_in_place",
+                                  [](GameObject& g, GameObject&) {
+                                    g.get_component<BoxCollider>()->center +=
+                                        glm::vec3(15.f, 0.f, 0.f);
+                                  },
+                                  true},
+                      SettingCase{"crate_made_a_trigger",
+                                  [](GameObject&, GameObject& c) {
+                                    c.get_component<BoxCollider>()->is_trigger = true;
+                                  },
+                                  true},
+                      SettingCase{"same_values_assigned",
+                                  [](GameObject& g, GameObject& c) {
+                                    auto& box = *g.get_component<BoxCollider>();
+                                    box.size = glm::vec3(box.size);
+                                    box.is_trigger = false;
+                                    c.get_component<RigidBody>()->mass = 1.f;
+                                  },
+                                  false}),
+    [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+
+// Body settings assigned while it moves reach Bullet at the next step.
+TEST_F(PhysicsTest, BodySettingsAssignedLaterReachBullet) {
+  box("Ground", {0.f, 0.f, 0.f}, {20.f, 1.f, 20.f});
+  GameObject& crate = body("Crate", {0.f, 1.f, 0.f});
+  run(1.f);
+  auto& rb = *crate.get_component<RigidBody>();
+  rb.mass = 4.f;
+  rb.linear_damping = 0.5f;
+  rb.angular_damping = 0.25f;
+  run(kTick);
+  btRigidBody* b = rb.bullet_body();
+  ASSERT_NE(b, nullptr);
+  EXPECT_FLOAT_EQ(b->getInvMass(), 0.25f);
+  EXPECT_FLOAT_EQ(b->getLinearDamping(), 0.5f);
+  EXPECT_FLOAT_EQ(b->getAngularDamping(), 0.25f);
+  rb.center_of_mass_offset = glm::vec3(0.f, -0.25f, 0.f);
+  run(kTick);
+  ASSERT_NE(rb.bullet_body(), nullptr);
+  // The Bullet frame sits at the new centre of mass.
+  EXPECT_NEAR(rb.bullet_body()->getWorldTransform().getOrigin().y(),
+              crate.transform().position().y - 0.25f, 1e-4f);
+}
+
+// A move queues a physics sync only where a stand-alone collider lies in the moved subtree;
+// the count follows colliders added, switched off and carried to another parent.
+TEST_F(PhysicsTest, AMoveQueuesASyncOnlyWithAColliderBelow) {
+  GameObject& holder = engine.create_object("Holder");
+  GameObject& spinner = engine.create_object("Spinner", &holder);
+  GameObject& coin = box("Coin", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, true, &holder);
+  GameObject& bare = engine.create_object("Bare");
+  run(kTick);
+  std::vector<ObjectRef>& moved = engine.internals().moved;
+  auto queued_after = [&](GameObject& o) {
+    run(kTick);
+    o.transform().set_local_rotation(glm::angleAxis(0.3f, glm::vec3(0.f, 1.f, 0.f)));
+    return !moved.empty();
+  };
+  EXPECT_FALSE(queued_after(spinner));
+  EXPECT_FALSE(queued_after(bare));
+  EXPECT_TRUE(queued_after(coin));
+  EXPECT_TRUE(queued_after(holder));
+  coin.set_parent(&bare);
+  EXPECT_FALSE(queued_after(holder));
+  EXPECT_TRUE(queued_after(bare));
+  coin.get_component<Collider>()->set_enabled(false);
+  EXPECT_FALSE(queued_after(bare));
+  coin.get_component<Collider>()->set_enabled(true);
+  EXPECT_TRUE(queued_after(bare));
+  engine.destroy_immediate(coin);
+  EXPECT_FALSE(queued_after(bare));
+  // A collider added under a subtree moved before is built where the subtree is now.
+  holder.transform().set_position({0.f, 0.f, 30.f});
+  run(kTick);
+  GameObject& late = engine.create_object("Late", &spinner);
+  late.add_component<BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(engine.physics().raycast({0.f, 5.f, 30.f}, {0.f, -1.f, 0.f}, 10.f, hit));
+  EXPECT_EQ(hit.collider->game_object().name(), "Late");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The built car on flat ground: acceleration to the speed limit, braking, steering sign, boost
 // values, on-screen buttons, wheels over a low trigger, wheel visuals and the chase camera.
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -335,6 +338,41 @@ TEST_F(CarTest, WheelVisualsFollowTheSuspensionAndSpinWhileDriving) {
   engine.step_frame(kTick);
   EXPECT_LT(std::fabs(glm::dot(before, fl->transform().rotation())), 0.9999f);
   EXPECT_NEAR(std::fabs(glm::dot(fl->transform().up(), car.transform().right())), 1.f, 1e-3f);
+}
+
+// The wheel visuals take Bullet's own wheel poses after each step: where Bullet puts a wheel,
+// and how it turns from one frame to the next, steering and spinning.
+TEST_F(CarTest, WheelVisualsMatchBulletsWheelTransforms) {
+  CarController& car = spawn();
+  vehicle::external_input().throttle = 1.f;
+  vehicle::external_input().steer = 0.6f;
+  auto bullet_pose = [&](int i) {
+    btRaycastVehicle* v = car.bullet_vehicle();
+    v->updateWheelTransform(i, false);
+    const btTransform& t = v->getWheelInfo(i).m_worldTransform;
+    const btQuaternion q = t.getRotation();
+    return std::pair{glm::vec3(t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()),
+                     glm::quat(q.w(), q.x(), q.y(), q.z())};
+  };
+  run(0.5f);
+  ASSERT_NE(car.bullet_vehicle(), nullptr);
+  std::array<glm::quat, 4> bullet_before, visual_before;
+  for (int i = 0; i < 4; ++i) {
+    bullet_before[std::size_t(i)] = bullet_pose(i).second;
+    visual_before[std::size_t(i)] = car.wheels[std::size_t(i)]->transform().rotation();
+  }
+  for (int frame = 0; frame < 20; ++frame) {
+    engine.step_frame(kTick);
+    for (int i = 0; i < 4; ++i) {
+      const auto [position, rotation] = bullet_pose(i);
+      const engine::Transform& w = car.wheels[std::size_t(i)]->transform();
+      EXPECT_NEAR(glm::length(w.position() - position), 0.f, 1e-4f) << "wheel " << i;
+      const glm::quat bullet_turn = rotation * glm::inverse(bullet_before[std::size_t(i)]);
+      const glm::quat visual_turn = w.rotation() * glm::inverse(visual_before[std::size_t(i)]);
+      EXPECT_NEAR(std::fabs(glm::dot(bullet_turn, visual_turn)), 1.f, 1e-5f) << "wheel " << i;
+    }
+  }
+  vehicle::external_input() = {};
 }
 
 TEST_F(CarTest, ChaseCameraSitsBehindAndAboveAndHoldsStillWhenTimeStops) {
