@@ -38,7 +38,7 @@ class PhysicsWorld;
 
 /// A setting of a physics component `Owner`: reads as a `T`; every assignment calls
 /// `Owner::settings_changed()`. Vector settings are the vector itself (glm functions take them
-/// as they are); scalars convert.
+/// as they are, coordinates read-only); scalars convert.
 template <class T, class Owner, bool = std::is_class_v<T>>
 class Setting;
 
@@ -70,6 +70,15 @@ class Setting<T, Owner, true> : public T {
     return *this = static_cast<const T&>(*this) / v;
   }
   const T& value() const { return *this; }
+
+  // One coordinate reads but never writes: a write to it alone would bypass settings_changed().
+  static_assert(T::length() == 3, "vector settings are three-vectors");
+  const typename T::value_type& x = T::x;
+  const typename T::value_type& y = T::y;
+  const typename T::value_type& z = T::z;
+  const typename T::value_type& operator[](typename T::length_type i) const {
+    return T::operator[](i);
+  }
 
  private:
   Owner* owner_;

@@ -45,28 +45,59 @@ void Sheesha::OnWillRenderObject() {
   engine::Camera* cam = engine().current_camera();
   if (!cam) return;
   if (s_InsideRendering) return;
+  const std::uint64_t frame = engine().time().frame_count();
+  if (Sheesha* shared = m_SharedReflection.get();
+      shared && shared != this && shared->is_active_and_enabled()) {
+    // Its render for this camera this frame when it already drew first, else one made now
+    // that its own turn then reuses.
+    const bool done = shared->m_ReflectionTexture && shared->m_RenderedFrame == frame &&
+                      shared->m_RenderedFor.get() == cam;
+    if (!done && !shared->render_for(*cam)) return;
+    if (!done) shared->m_ServedSharer = true;
+    show_texture(shared->m_ReflectionTexture);
+    return;
+  }
+  if (m_ServedSharer) {
+    m_ServedSharer = false;
+    if (m_RenderedFrame == frame && m_RenderedFor.get() == cam) {
+      show_texture(m_ReflectionTexture);
+      return;
+    }
+  }
+  if (render_for(*cam)) show_texture(m_ReflectionTexture);
+}
+
+void Sheesha::show_texture(const std::shared_ptr<engine::RenderTexture>& texture) {
+  auto* renderer = game_object().get_component<engine::MeshRenderer>();
+  if (!renderer) return;
+  for (auto& mat : renderer->shared_materials) {
+    if (mat && mat->has_property("_ReflectionTex")) mat->set_texture("_ReflectionTex", texture);
+  }
+}
+
+bool Sheesha::render_for(engine::Camera& cam) {
   const glm::vec3 pos = transform().position();
   const glm::vec3 normal = transform().up();
-  if (!FacesCamera(*cam, pos, normal)) return;
+  if (!FacesCamera(cam, pos, normal)) return false;
   s_InsideRendering = true;
 
-  engine::Camera* reflection_camera = CreateMirrorObjects(*cam);
+  engine::Camera* reflection_camera = CreateMirrorObjects(cam);
 
   engine::RenderSettings& settings = engine().render_settings();
   const int old_pixel_light_count = settings.pixel_light_count;
   if (m_DisablePixelLights) settings.pixel_light_count = 0;
 
-  UpdateCameraModes(*cam, reflection_camera);
+  UpdateCameraModes(cam, reflection_camera);
 
   const float d = -glm::dot(normal, pos) - m_ClipPlaneOffset;
   const glm::vec4 reflection_plane(normal, d);
   const glm::mat4 reflection = CalculateReflectionMatrix(reflection_plane);
-  const glm::vec3 old_pos = cam->transform().position();
+  const glm::vec3 old_pos = cam.transform().position();
   const glm::vec3 new_pos = glm::vec3(reflection * glm::vec4(old_pos, 1.f));
-  reflection_camera->set_world_to_camera_matrix(cam->world_to_camera_matrix() * reflection);
+  reflection_camera->set_world_to_camera_matrix(cam.world_to_camera_matrix() * reflection);
 
   const glm::vec4 clip = CameraSpacePlane(*reflection_camera, pos, normal, 1.0f);
-  reflection_camera->set_projection_matrix(cam->calculate_oblique_matrix(clip));
+  reflection_camera->set_projection_matrix(cam.calculate_oblique_matrix(clip));
 
   reflection_camera->culling_mask = m_ReflectLayers & ~kNoReflectLayerBit;
   reflection_camera->target_texture = m_ReflectionTexture;
@@ -74,19 +105,17 @@ void Sheesha::OnWillRenderObject() {
   settings.invert_culling = true;
   engine::Transform& rt = reflection_camera->transform();
   rt.set_position(new_pos);
-  const glm::vec3 euler = cam->transform().euler_angles();
+  const glm::vec3 euler = cam.transform().euler_angles();
   rt.set_euler_angles(glm::vec3(0.f, euler.y, euler.z));
   reflection_camera->render();
   rt.set_position(old_pos);
   settings.invert_culling = false;
 
-  for (auto& mat : renderer->shared_materials) {
-    if (mat && mat->has_property("_ReflectionTex"))
-      mat->set_texture("_ReflectionTex", m_ReflectionTexture);
-  }
-
   if (m_DisablePixelLights) settings.pixel_light_count = old_pixel_light_count;
   s_InsideRendering = false;
+  m_RenderedFor = engine::Handle<engine::Camera>(cam);
+  m_RenderedFrame = engine().time().frame_count();
+  return true;
 }
 
 bool Sheesha::FacesCamera(const engine::Camera& cam, glm::vec3 pos, glm::vec3 normal) {

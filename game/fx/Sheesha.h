@@ -22,6 +22,10 @@ class Sheesha final : public engine::Behaviour {
   float m_ClipPlaneOffset = 0.07f;
   std::uint32_t m_ReflectLayers = 0xFFFFFFFFu;
 
+  /// A mirror lying in (nearly) this one's plane whose reflection this one shows instead of
+  /// rendering its own: one pass serves both. Unset, gone or disabled: this one renders.
+  engine::Handle<Sheesha> m_SharedReflection;
+
   /// True while any mirror renders its reflection (stops mirrors seen in mirrors recursing).
   static bool s_InsideRendering;
 
@@ -51,10 +55,17 @@ class Sheesha final : public engine::Behaviour {
 
  private:
   void destroy_texture();
+  /// Renders the reflection for `cam`; false when `cam` does not see the reflecting side.
+  bool render_for(engine::Camera& cam);
+  void show_texture(const std::shared_ptr<engine::RenderTexture>& texture);
 
   // Rendering camera → its reflection camera. A handful of entries: a flat table is enough.
   std::vector<std::pair<engine::Handle<engine::Camera>, engine::Handle<engine::Camera>>>
       m_ReflectionCameras;
   std::shared_ptr<engine::RenderTexture> m_ReflectionTexture;
   int m_OldReflectionTextureSize = 0;
+  // The camera and frame the texture was last rendered for.
+  engine::Handle<engine::Camera> m_RenderedFor;
+  std::uint64_t m_RenderedFrame = 0;
+  bool m_ServedSharer = false;  ///< the last render was made for a mirror sharing it
 };

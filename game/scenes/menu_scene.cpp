@@ -27,6 +27,7 @@
 #include "game/ads/RemoteConfig_FB_Script.h"
 #include "game/ads/TarvelloNativeAdsDiplayer.h"
 #include "game/ads/remotevaluehandlerbytimer.h"
+#include "game/fx/Sheesha.h"
 #include "game/fx/fx_setup.h"
 #include "game/game.h"
 #include "game/menu/LevelLockImages.h"
@@ -160,12 +161,17 @@ void build_3d(engine::Engine& eng, MainMenu& menu) {
   make_box(eng, &showroom, "Floor", {0.f, -0.05f, 0.f}, {30.f, 0.1f, 30.f},
            make_material("ShowroomFloor", {0.3f, 0.3f, 0.34f, 1.f}, "grid"), BoxKind::Visual);
   // A polished floor: the cars stand on their own reflection.
-  fx::add_mirror(eng, &showroom, "MirrorFloor", {0.f, 0.004f, 0.f}, {30.f, 30.f},
-                 {0.62f, 0.64f, 0.72f, 1.f});
+  GameObject& floor_mirror = fx::add_mirror(eng, &showroom, "MirrorFloor", {0.f, 0.004f, 0.f},
+                                            {30.f, 30.f}, {0.62f, 0.64f, 0.72f, 1.f});
   make_box(eng, &showroom, "Turntable", {0.f, 0.02f, 0.f}, {6.f, 0.04f, 6.f},
            make_material("Turntable", {0.6f, 0.6f, 0.65f, 1.f}), BoxKind::Visual);
-  fx::add_mirror(eng, &showroom, "TurntableMirror", {0.f, 0.044f, 0.f}, {6.f, 6.f},
-                 {0.85f, 0.86f, 0.9f, 1.f}, {0.f, 1.f, 0.f}, 512);
+  GameObject& turntable_mirror =
+      fx::add_mirror(eng, &showroom, "TurntableMirror", {0.f, 0.044f, 0.f}, {6.f, 6.f},
+                     {0.85f, 0.86f, 0.9f, 1.f}, {0.f, 1.f, 0.f}, 512);
+  // Four centimetres apart, the floor and the turntable reflect the same picture: the floor
+  // shows the turntable's reflection rather than rendering the scene once more.
+  floor_mirror.get_component<Sheesha>()->m_SharedReflection =
+      engine::Handle<Sheesha>(*turntable_mirror.get_component<Sheesha>());
   // The spots are where a car's origin goes: at ride height, so its wheels stand on the floor.
   constexpr float kRide = vehicle::CarDimensions::kRideHeight;
   GameObject& mid = eng.create_object("MidPoint", &showroom);

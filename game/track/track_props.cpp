@@ -123,10 +123,12 @@ void skycity_prop(Kit& k, engine::GameObject& o, Dice& dice, const Palette& p, f
     tower(k, o, dice, p, top - kGroundTop + dice.uniform(-20.f, 70.f), dice.uniform(12.f, 26.f));
     return;
   }
-  // A cloud bank drifting below the road.
+  // A cloud bank swelling out of the cloud floor between the towers. Hung at a height taken from
+  // the road's top it floated in mid-air, a flat white disc beside the buildings.
   const float s = dice.uniform(20.f, 45.f);
-  part(k, o, "Cloud", {0.f, top - dice.uniform(25.f, 45.f), 0.f}, {s, s * 0.18f, s * 0.6f}, p.e,
-       k.sphere);
+  (void)dice.uniform(25.f, 45.f);  // keeps the props after this one where they were
+  const float h = s * 0.18f;
+  part(k, o, "Cloud", {0.f, kGroundTop + h * 0.2f, 0.f}, {s, h, s * 0.6f}, p.e, k.sphere);
 }
 
 void night_prop(Kit& k, engine::GameObject& o, Dice& dice, const Palette& p, float top) {

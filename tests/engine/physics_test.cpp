@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -499,6 +501,15 @@ TEST_F(PhysicsTest, AnIdleTriggerAmongManyRaisesItsEnterWhenMovedOntoABody) {
   run(0.1f);
   EXPECT_EQ(count("Crate<Coin25"), 2);
 }
+
+// A vector setting is replaced whole: one coordinate alone cannot be written, since that write
+// would reach neither the world nor Bullet.
+static_assert(
+    !std::is_assignable_v<decltype((std::declval<engine::BoxCollider&>().size.x)), float>);
+static_assert(
+    !std::is_assignable_v<decltype((std::declval<engine::BoxCollider&>().center[0])), float>);
+static_assert(
+    std::is_assignable_v<decltype((std::declval<engine::BoxCollider&>().size)), glm::vec3>);
 
 // A setting assigned long after the component joined the world takes effect at the next step,
 // whichever of many idle colliders it belongs to; assigning the value it already has changes

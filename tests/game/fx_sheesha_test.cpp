@@ -374,3 +374,48 @@ TEST_F(SheeshaTest, FacingMirrorsDoNotRecurse) {
 }
 
 }  // namespace
+
+// Two coplanar mirrors, one showing the other's reflection: one reflection pass a frame serves
+// both, whichever of them is drawn first; with the other switched off, the sharer renders its own.
+class SheeshaSharedTest : public SheeshaTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SheeshaSharedTest, OnePassServesBothUntilTheOtherIsOff) {
+  const bool sharer_first = GetParam();
+  Sheesha* sharer = nullptr;
+  Sheesha* source = nullptr;
+  if (sharer_first) {
+    sharer = &add_mirror({0, 0, 0});
+    source = &add_mirror({0, 0.04f, 0});
+  } else {
+    source = &add_mirror({0, 0.04f, 0});
+    sharer = &add_mirror({0, 0, 0});
+  }
+  sharer->m_SharedReflection = engine::Handle<Sheesha>(*source);
+  add_camera("Main", {0, 3, -6}, {0, -0.5f, 1});
+  auto reflection_of = [](Sheesha& m) {
+    return m.game_object()
+        .get_component<engine::MeshRenderer>()
+        ->shared_material()
+        ->get_texture("_ReflectionTex")
+        .get();
+  };
+  constexpr int kFrames = 3;
+  for (int i = 0; i < kFrames; ++i) engine_.step_frame(1.f / 60.f);
+  auto draws = backend_.texture_draws();
+  ASSERT_EQ(draws.size(), static_cast<std::size_t>(kFrames));
+  for (const DrawRecord& d : draws) EXPECT_EQ(d.target, source->reflection_texture().get());
+  EXPECT_EQ(sharer->reflection_texture(), nullptr);
+  EXPECT_EQ(reflection_of(*sharer), source->reflection_texture().get());
+  EXPECT_EQ(reflection_of(*source), source->reflection_texture().get());
+
+  source->set_enabled(false);
+  backend_.draws.clear();
+  engine_.step_frame(1.f / 60.f);
+  draws = backend_.texture_draws();
+  ASSERT_EQ(draws.size(), 1u);
+  ASSERT_NE(sharer->reflection_texture(), nullptr);
+  EXPECT_EQ(draws[0].target, sharer->reflection_texture().get());
+  EXPECT_EQ(reflection_of(*sharer), sharer->reflection_texture().get());
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawOrder, SheeshaSharedTest, ::testing::Bool());
