@@ -112,24 +112,33 @@ float station_by_every_segment(const std::vector<glm::vec3>& points,
   return best;
 }
 
-TEST(RouteStationTest, AgreesWithLookingAtEverySegmentOnAWindingRoute) {
-  // Three turns of a rising spiral whose loops pass 6 m from each other, points of uneven
-  // spacing, one repeated point (a segment of no length).
-  std::vector<glm::vec3> points;
-  std::vector<float> stations;
-  float total = 0.f;
-  for (int i = 0; i <= 900; ++i) {
-    const float a = static_cast<float>(i) * 0.021f + 0.004f * static_cast<float>(i % 7);
-    const float r = 30.f + 6.f * a / 6.2831853f;
-    const glm::vec3 q{r * std::cos(a), 0.05f * static_cast<float>(i % 11), r * std::sin(a)};
-    if (!points.empty()) total += glm::length(q - points.back());
-    points.push_back(q);
-    stations.push_back(total);
-    if (i == 400) {
+// A spiral route whose loops pass 6 m from each other: `last` + 1 points, `step` radians apart
+// with a jitter of `jitter` × (i mod `jitter_mod`), and heights of `bump` × (i mod 11).
+struct Spiral {
+  Spiral(int last, float step, float jitter, int jitter_mod, float bump) {
+    for (int i = 0; i <= last; ++i) {
+      const float a = static_cast<float>(i) * step + jitter * static_cast<float>(i % jitter_mod);
+      const float r = 30.f + 6.f * a / 6.2831853f;
+      const glm::vec3 q{r * std::cos(a), bump * static_cast<float>(i % 11), r * std::sin(a)};
+      if (!points.empty()) total += glm::length(q - points.back());
       points.push_back(q);
       stations.push_back(total);
     }
   }
+  std::vector<glm::vec3> points;
+  std::vector<float> stations;
+  float total = 0.f;
+};
+
+TEST(RouteStationTest, AgreesWithLookingAtEverySegmentOnAWindingRoute) {
+  // Three turns of a rising spiral whose loops pass 6 m from each other, points of uneven
+  // spacing, one repeated point (a segment of no length).
+  Spiral route(900, 0.021f, 0.004f, 7, 0.05f);
+  route.points.insert(route.points.begin() + 401, route.points[400]);
+  route.stations.insert(route.stations.begin() + 401, route.stations[400]);
+  const std::vector<glm::vec3>& points = route.points;
+  const std::vector<float>& stations = route.stations;
+  const float total = route.total;
   int probes = 0;
   for (int k = 0; k < 700; ++k) {
     // Points near, on and well off the route, some between two loops.
@@ -156,17 +165,10 @@ TEST(RouteStationTest, AgreesWithLookingAtEverySegmentOnAWindingRoute) {
 // start: the search that walks on from last frame's window finds what a fresh one finds and
 // what looking at every segment finds.
 TEST(RouteStationTest, SearchFromLastFramesWindowEqualsAFreshOneOverADrive) {
-  std::vector<glm::vec3> points;
-  std::vector<float> stations;
-  float total = 0.f;
-  for (int i = 0; i <= 600; ++i) {
-    const float a = static_cast<float>(i) * 0.03f + 0.005f * static_cast<float>(i % 5);
-    const float r = 30.f + 6.f * a / 6.2831853f;
-    const glm::vec3 q{r * std::cos(a), 0.f, r * std::sin(a)};
-    if (!points.empty()) total += glm::length(q - points.back());
-    points.push_back(q);
-    stations.push_back(total);
-  }
+  const Spiral route(600, 0.03f, 0.005f, 5, 0.f);
+  const std::vector<glm::vec3>& points = route.points;
+  const std::vector<float>& stations = route.stations;
+  const float total = route.total;
   HudGauges::RouteCursor cursor;
   float station = 0.f;
   // Metres along the route per frame: on, stopped, back, on at speed, a jump back to the start.
