@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -77,21 +79,29 @@ class BareXServerTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    log_ = ::testing::TempDir() + "bare_xvfb_" + std::to_string(getpid()) + ".log";
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int spawned =
         posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = spawned == 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    // The server writes the number and its newline in two writes, and dies when the second
+    // finds the pipe closed: read up to the newline before closing it.
+    std::string number;
+    char c = 0;
+    while (spawned == 0 && number.size() < 16) {
+      const ssize_t n = read(fds[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || c == '\n') break;
+      number += c;
+    }
     close(fds[0]);
-    if (n <= 0) {
+    if (c != '\n' || number.empty()) {
       error = "Xvfb gave no display number";
       stop_server();
       return false;
     }
-    std::string display = ":";
-    display.append(number, std::strcspn(number, "\n"));
+    const std::string display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -136,6 +146,11 @@ class BareXServerTest : public ::testing::Test {
     engine_->load_scene_now(0);
   }
   void TearDown() override {
+    // What the server said, when the window did not do what the test expected of it.
+    if (HasFailure() && !log_.empty()) {
+      std::ifstream in(log_);
+      std::cout << "Xvfb said:\n" << in.rdbuf() << "\n";
+    }
     if (window_ && engine_) window_->detach(*engine_);
     engine_.reset();
     sandboxes_.reset();
@@ -187,6 +202,7 @@ class BareXServerTest : public ::testing::Test {
   }
 
   pid_t xvfb_ = -1;
+  std::string log_;
   std::unique_ptr<desktop::DesktopWindow> window_;
   engine::MemorySaveStore prefs_;
   sdk::SandboxLedger ledger_;
