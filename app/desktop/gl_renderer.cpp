@@ -408,6 +408,7 @@ const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
                          reinterpret_cast<const void*>(6 * sizeof(float)));
   gl.BindVertexArray(0);
   g.count = static_cast<GLsizei>(mesh.indices.size());
+  g.vertices = static_cast<GLsizei>(mesh.positions.size());
   return meshes_.emplace(mesh.id, g).first->second;
 }
 
@@ -625,6 +626,8 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
   gl.BindVertexArray(m.vao);
   gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
   ++stats_.mesh_draws;
+  stats_.triangles += m.count / 3;
+  stats_.vertices += m.vertices;
   ++stats_.feature_draws[q.features];
 }
 
@@ -655,7 +658,15 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
   }
   gl.Viewport(vp.x, vp.y, vp.z, vp.w);
   gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(vp.x, vp.y, vp.z, vp.w);
+  {
+    // The camera's scissor inside its viewport, widened to whole pixels (clears obey it too).
+    const glm::vec4 s = glm::clamp(camera.scissor_rect, 0.f, 1.f);
+    const int x0 = vp.x + static_cast<int>(std::floor(s.x * static_cast<float>(vp.z)));
+    const int y0 = vp.y + static_cast<int>(std::floor(s.y * static_cast<float>(vp.w)));
+    const int x1 = vp.x + static_cast<int>(std::ceil(std::min(s.x + s.z, 1.f) * vp.z));
+    const int y1 = vp.y + static_cast<int>(std::ceil(std::min(s.y + s.w, 1.f) * vp.w));
+    gl.Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+  }
 
   // The first directional light lights everything; without one, a soft light from above.
   glm::vec3 light_dir = glm::normalize(glm::vec3(-0.4f, -1.f, 0.3f));

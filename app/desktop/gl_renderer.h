@@ -99,6 +99,8 @@ class GlRenderer final : public engine::RenderBackend {
     int texture_draws = 0;
     int mesh_draws = 0;
     int transparent_draws = 0;
+    long triangles = 0;  ///< of every mesh draw, every camera
+    long vertices = 0;
     int frame_clears = 0;  ///< 0 when the first screen camera covered the whole view
     int feature_draws[kLitFeatureSets] = {};  ///< lit draws by feature set (LitFeature bits)
     bool kept = false;                        ///< drawn off screen, readable after the swap
@@ -111,6 +113,7 @@ class GlRenderer final : public engine::RenderBackend {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
+    GLsizei vertices = 0;
   };
   struct GpuTarget {
     GLuint fbo = 0, color = 0, depth = 0;
