@@ -373,7 +373,21 @@ GLuint GlRenderer::pattern_texture(std::string_view name) {
   return tex;
 }
 
-const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
+void GlRenderer::drop_expired_meshes() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (!it->second.owner.expired()) {
+      ++it;
+      continue;
+    }
+    gl.DeleteBuffers(1, &it->second.vbo);
+    gl.DeleteBuffers(1, &it->second.ebo);
+    gl.DeleteVertexArrays(1, &it->second.vao);
+    it = meshes_.erase(it);
+  }
+}
+
+const GlRenderer::GpuMesh& GlRenderer::mesh_for(const std::shared_ptr<engine::Mesh>& owner) {
+  const engine::Mesh& mesh = *owner;
   auto it = meshes_.find(mesh.id);
   if (it != meshes_.end()) return it->second;
   // Interleaved position, normal, uv; missing attributes read as zero.
@@ -409,6 +423,7 @@ const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
   gl.BindVertexArray(0);
   g.count = static_cast<GLsizei>(mesh.indices.size());
   g.vertices = static_cast<GLsizei>(mesh.positions.size());
+  g.owner = owner;
   return meshes_.emplace(mesh.id, g).first->second;
 }
 
@@ -512,6 +527,11 @@ void GlRenderer::release_texture(const engine::Texture& texture) {
 }
 
 void GlRenderer::begin_frame() {
+  constexpr unsigned kSweepFrames = 300;
+  if (++frames_since_sweep_ >= kSweepFrames) {
+    frames_since_sweep_ = 0;
+    drop_expired_meshes();
+  }
   stats_ = {};
   stats_.kept = keep_frames_;
   if (keep_frames_ && (screen_target_.width != screen_.x || screen_target_.height != screen_.y)) {
@@ -622,7 +642,7 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
     gl.BindTexture(GL_TEXTURE_2D, refl_tex ? texture_for(refl_tex) : white_);
     gl.ActiveTexture(GL_TEXTURE0);
   }
-  const GpuMesh& m = mesh_for(*q.item->renderer->mesh);
+  const GpuMesh& m = mesh_for(q.item->renderer->mesh);
   gl.BindVertexArray(m.vao);
   gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
   ++stats_.mesh_draws;
