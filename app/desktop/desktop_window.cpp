@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/desktop/font_atlas.h"
+#include "app/desktop/procedural_textures.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_fit.h"
 #include "app/runner/hooks.h"
@@ -53,6 +54,8 @@ bool DesktopWindow::open(std::string& error) {
   runner::startup_mark("front-end made");
   // The interface painter's letters, rasterised while the display and GL are set up.
   FontAtlas::preload(kRegularFontPath, kBoldFontPath);
+  // The texture patterns too: made during the first frame, they took longer than drawing it.
+  prepare_patterns(kPatternSize);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;

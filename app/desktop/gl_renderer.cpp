@@ -1,9 +1,10 @@
 // Render walk back-end.
 //
 // Meshes are uploaded once, keyed by Mesh::id; render textures get a framebuffer the first time
-// they are drawn into or sampled; a procedural pattern is generated, with its mipmaps on the
-// CPU, the first time a material samples it, not at start-up. A frame in steady play only binds
-// and draws: no allocation (the maps are filled on first sight only).
+// they are drawn into or sampled; a procedural pattern is uploaded, with its mipmaps made on the
+// CPU, the first time a material samples it (made by then on a worker thread started with the
+// window, else made there). A frame in steady play only binds and draws: no allocation (the
+// maps are filled on first sight only).
 // Shaders are written once and compiled as GLSL 3.30 core or GLSL ES 3.00 by their version line.
 #include "app/desktop/gl_renderer.h"
 
@@ -353,21 +354,16 @@ GLuint GlRenderer::pattern_texture(std::string_view name) {
   if (name == "white" || std::find(std::begin(kProceduralPatterns), std::end(kProceduralPatterns),
                                    name) == std::end(kProceduralPatterns))
     return white_;
-  constexpr int kSize = 256;
-  std::vector<std::uint8_t> level, next;
-  generate_pattern(name, kSize, level);
+  std::optional<PatternMips> ready = take_prepared_pattern(name, kPatternSize);
+  const PatternMips mips = ready ? std::move(*ready) : build_pattern_mips(name, kPatternSize);
   GLuint tex = 0;
   gl.GenTextures(1, &tex);
   gl.BindTexture(GL_TEXTURE_2D, tex);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (int size = kSize, mip = 0; size >= 1; size /= 2, ++mip) {
-    gl.TexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  level.data());
-    if (size > 1) {
-      half_size(level, size, next);
-      level.swap(next);
-    }
-  }
+  int size = mips.size;
+  for (std::size_t mip = 0; mip < mips.levels.size(); ++mip, size = std::max(size / 2, 1))
+    gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(mip), GL_RGBA8, size, size, 0, GL_RGBA,
+                  GL_UNSIGNED_BYTE, mips.levels[mip].data());
   set_pattern_sampling();
   patterns_.emplace_back(std::string(name), tex);
   return tex;
