@@ -207,12 +207,12 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
   return sh;
 }
 
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log) {
+bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log, bool keep_vs) {
   program = gl.CreateProgram();
   gl.AttachShader(program, vs);
   gl.AttachShader(program, fs);
   gl.LinkProgram(program);
-  gl.DeleteShader(vs);
+  if (!keep_vs) gl.DeleteShader(vs);
   gl.DeleteShader(fs);
   GLint ok = 0;
   gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -231,6 +231,7 @@ GlRenderer::~GlRenderer() {
     for (GlProgram& p : shader)
       if (p.id) gl.DeleteProgram(p.id);
   if (sky_.id) gl.DeleteProgram(sky_.id);
+  if (lit_vs_) gl.DeleteShader(lit_vs_);
   for (auto& [id, m] : meshes_) {
     gl.DeleteBuffers(1, &m.vbo);
     gl.DeleteBuffers(1, &m.ebo);
@@ -244,16 +245,24 @@ GlRenderer::~GlRenderer() {
   if (sky_vao_) gl.DeleteVertexArrays(1, &sky_vao_);
 }
 
+namespace {
+const char* const kCompileFailed = "shader compile failed: ";
+}  // namespace
+
 bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error) {
-  const char* what = "shader compile failed: ";
-  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, gles_, what, error);
-  GLuint f = v ? compile_shader(GL_FRAGMENT_SHADER, fs, gles_, what, error) : 0;
-  if (!v || !f) {
-    if (v) gl.DeleteShader(v);
+  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, gles_, kCompileFailed, error);
+  return v && build_program(p, v, false, fs, error);
+}
+
+bool GlRenderer::build_program(GlProgram& p, GLuint v, bool keep_vs, const char* fs,
+                               std::string* error) {
+  GLuint f = compile_shader(GL_FRAGMENT_SHADER, fs, gles_, kCompileFailed, error);
+  if (!f) {
+    if (!keep_vs) gl.DeleteShader(v);
     return false;
   }
   std::string log;
-  if (!link_program(p.id, v, f, &log)) {
+  if (!link_program(p.id, v, f, &log, keep_vs)) {
     if (error) *error = "shader link failed: " + log;
     return false;
   }
@@ -314,7 +323,7 @@ bool GlRenderer::build_lit(GlProgram& p, LitShader shader, unsigned features, st
   fs += shader == LitShader::Mirror  ? kMirrorFs
         : shader == LitShader::Unlit ? kUnlitFs
                                      : kStandardFs;
-  return build_program(p, kLitVs, fs.c_str(), error);
+  return build_program(p, lit_vs_, true, fs.c_str(), error);
 }
 
 const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
@@ -326,16 +335,27 @@ const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
     return p;
   }
   if (built.id) gl.DeleteProgram(built.id);
-  return lit_[static_cast<int>(shader)][kLitFeatureSets - 1];
+  // The set with every feature stands in (a draw without a program would leave a hole).
+  GlProgram& full = lit_[static_cast<int>(shader)][kLitFeatureSets - 1];
+  if (&full != &p && !full.id) {
+    GlProgram fallback;
+    if (build_lit(fallback, shader, kLitFeatureSets - 1, nullptr))
+      full = fallback;
+    else if (fallback.id)
+      gl.DeleteProgram(fallback.id);
+  }
+  return full;
 }
 
 bool GlRenderer::init(std::string* error) {
-  // Every shader with all its features: each line of the sources compiled once at start-up,
-  // the smaller sets when a draw first needs them.
-  for (int shader = 0; shader < kLitShaders; ++shader)
-    if (!build_lit(lit_[shader][kLitFeatureSets - 1], static_cast<LitShader>(shader),
-                   kLitFeatureSets - 1, error))
-      return false;
+  // The lit programs share one vertex shader, compiled here with the sky's program and the
+  // standard shader with every feature (the lighting's lines checked at start-up). The other
+  // sets are linked when a draw first needs one: the first menu frame draws three, none of
+  // them a full set, and on software GL each program costs milliseconds.
+  lit_vs_ = compile_shader(GL_VERTEX_SHADER, kLitVs, gles_, kCompileFailed, error);
+  if (!lit_vs_) return false;
+  if (!build_lit(lit_[0][kLitFeatureSets - 1], LitShader::Standard, kLitFeatureSets - 1, error))
+    return false;
   if (!build_program(sky_, kSkyVs, kSkyFs, error)) return false;
   gl.GenVertexArrays(1, &sky_vao_);
   // The stand-in for "no texture" at once; the patterns when a material first samples one.

@@ -44,9 +44,9 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
                       std::string* error);
 
 /// Links two compiled stages into a new program, stored in `program` even when the link fails
-/// (its owner deletes it), and deletes the stages; false on failure, with the driver's log in
-/// `log` when one is asked for.
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log);
+/// (its owner deletes it), and deletes the stages (the vertex stage is kept, for more programs,
+/// with `keep_vs`); false on failure, with the driver's log in `log` when one is asked for.
+bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log, bool keep_vs = false);
 
 /// What a lit draw's program is compiled with; each draw gets the program with only what it needs.
 enum LitFeature : unsigned {
@@ -151,6 +151,8 @@ class GlRenderer final : public engine::RenderBackend {
   void draw_sky(const engine::Camera& camera, const engine::Material& sky, const glm::mat4& view,
                 const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color);
   bool build_program(GlProgram& p, const char* vs, const char* fs, std::string* error);
+  /// With a compiled vertex stage, deleted after the link unless `keep_vs`.
+  bool build_program(GlProgram& p, GLuint vs, bool keep_vs, const char* fs, std::string* error);
   /// The pattern's texture, made on its first use; white for "white" and unknown names.
   GLuint pattern_texture(std::string_view name);
 
@@ -159,6 +161,7 @@ class GlRenderer final : public engine::RenderBackend {
   FrameOverlay* overlay_ = nullptr;
   GlProgram lit_[kLitShaders][kLitFeatureSets];
   GlProgram sky_;
+  GLuint lit_vs_ = 0;  ///< the vertex stage of every lit program
   GLuint sky_vao_ = 0;
   GLuint white_ = 0;
   std::vector<std::pair<std::string, GLuint>> patterns_;  // made on first use
