@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/desktop/font_atlas.h"
+#include "app/desktop/gl_driver_warmup.h"
 #include "app/desktop/procedural_textures.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_fit.h"
@@ -56,6 +57,7 @@ bool DesktopWindow::open(std::string& error) {
   FontAtlas::preload(kRegularFontPath, kBoldFontPath);
   // The texture patterns too: made during the first frame, they took longer than drawing it.
   prepare_patterns(kPatternSize);
+  gl_warmup_.start();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;
@@ -99,6 +101,7 @@ bool DesktopWindow::open(std::string& error) {
     if (!window_) break;
     context_ = SDL_GL_CreateContext(window_);
   }
+  gl_warmup_.finish();
   runner::startup_mark("window and context");
   if (!window_ || !context_) {
     error = std::string("no OpenGL window: ") + SDL_GetError();
