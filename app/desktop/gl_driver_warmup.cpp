@@ -9,6 +9,7 @@ namespace desktop {
 namespace {
 
 // Looked up at run time: the front-end reaches Xlib and GL only through SDL otherwise.
+using InitThreadsFn = int (*)();
 using OpenDisplayFn = void* (*)(const char*);
 using CloseDisplayFn = int (*)(void*);
 using DefaultScreenFn = int (*)(void*);
@@ -30,9 +31,14 @@ bool window_on_x() {
 
 void GlDriverWarmup::start() {
   if (started() || !window_on_x()) return;
+  // The library SDL links for the window. Two threads use it at once from here on: Xlib must
+  // be told so before anything else calls it (newer versions always are; telling twice is
+  // harmless).
+  x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  const auto init_threads = symbol<InitThreadsFn>(x11_, "XInitThreads");
+  if (!init_threads || !init_threads()) return;
   worker_ = std::thread([this] {
-    // The libraries SDL opens for the window (it links Xlib, and loads "libGL.so.1" on X).
-    x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    // The GL library SDL loads for a window on X.
     gl_ = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
     const auto open_display = symbol<OpenDisplayFn>(x11_, "XOpenDisplay");
     const auto default_screen = symbol<DefaultScreenFn>(x11_, "XDefaultScreen");
