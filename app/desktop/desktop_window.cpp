@@ -114,6 +114,8 @@ bool DesktopWindow::open(std::string& error) {
     close();
     return false;
   }
+  // Programs linked at earlier starts on this driver, before the first one is built.
+  set_program_cache(ProgramCache(ProgramCache::default_dir(), gl_driver_identity()));
   set_vsync(!env_off("STUNTCAR_VSYNC"));
   fit_to_screen();
   SDL_ShowWindow(window_);

@@ -207,12 +207,12 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
   return sh;
 }
 
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log, bool keep_vs) {
+bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log) {
   program = gl.CreateProgram();
   gl.AttachShader(program, vs);
   gl.AttachShader(program, fs);
   gl.LinkProgram(program);
-  if (!keep_vs) gl.DeleteShader(vs);
+  gl.DeleteShader(vs);
   gl.DeleteShader(fs);
   GLint ok = 0;
   gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -246,26 +246,102 @@ GlRenderer::~GlRenderer() {
 }
 
 namespace {
-const char* const kCompileFailed = "shader compile failed: ";
-}  // namespace
 
-bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error) {
-  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, gles_, kCompileFailed, error);
-  return v && build_program(p, v, false, fs, error);
+const char* const kCompileFailed = "shader compile failed: ";
+
+// The window's, set once per process and kept across relaunches, so nothing of it is game state
+// to reset.
+ProgramCache program_cache;
+
+bool load_cached(GLuint& program, const ProgramCache::Binary& binary) {
+  program = gl.CreateProgram();
+  gl.ProgramBinary(program, binary.format, binary.data.data(),
+                   static_cast<GLsizei>(binary.data.size()));
+  GLint ok = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return true;
+  gl.DeleteProgram(program);
+  program = 0;
+  return false;
 }
 
-bool GlRenderer::build_program(GlProgram& p, GLuint v, bool keep_vs, const char* fs,
-                               std::string* error) {
-  GLuint f = compile_shader(GL_FRAGMENT_SHADER, fs, gles_, kCompileFailed, error);
+void store_binary(GLuint program, bool gles, const char* vs, const char* fs) {
+  GLint size = 0;
+  gl.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+  if (size <= 0) return;
+  ProgramCache::Binary binary;
+  binary.data.resize(static_cast<std::size_t>(size));
+  GLsizei written = 0;
+  GLenum format = 0;
+  gl.GetProgramBinary(program, size, &written, &format, binary.data.data());
+  if (written <= 0) return;
+  binary.data.resize(static_cast<std::size_t>(written));
+  binary.format = format;
+  program_cache.store(gles, vs, fs, binary);
+}
+
+}  // namespace
+
+std::string gl_driver_identity() {
+  std::string id;
+  for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+    const auto* text = reinterpret_cast<const char*>(gl.GetString(name));
+    id += text ? text : "?";
+    id += '\n';
+  }
+  return id;
+}
+
+void set_program_cache(ProgramCache cache) {
+  GLint formats = 0;
+  if (gl.GetIntegerv) gl.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  const bool usable =
+      gl.GetProgramBinary && gl.ProgramBinary && gl.ProgramParameteri && formats > 0;
+  program_cache = usable ? std::move(cache) : ProgramCache();
+}
+
+bool build_cached_program(GLuint& program, const char* vs, const char* fs, bool gles,
+                          GLuint* shared_vs, const char* what, std::string* error) {
+  const bool cached = program_cache.enabled();
+  if (cached) {
+    if (std::optional<ProgramCache::Binary> binary = program_cache.load(gles, vs, fs))
+      if (load_cached(program, *binary)) return true;
+  }
+  GLuint v = shared_vs ? *shared_vs : 0;
+  if (!v) {
+    v = compile_shader(GL_VERTEX_SHADER, vs, gles, what, error);
+    if (!v) return false;
+    if (shared_vs) *shared_vs = v;
+  }
+  GLuint f = compile_shader(GL_FRAGMENT_SHADER, fs, gles, what, error);
   if (!f) {
-    if (!keep_vs) gl.DeleteShader(v);
+    if (!shared_vs) gl.DeleteShader(v);
     return false;
   }
-  std::string log;
-  if (!link_program(p.id, v, f, &log, keep_vs)) {
-    if (error) *error = "shader link failed: " + log;
+  program = gl.CreateProgram();
+  if (cached) gl.ProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  gl.AttachShader(program, v);
+  gl.AttachShader(program, f);
+  gl.LinkProgram(program);
+  if (!shared_vs) gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  GLint ok = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (error) {
+      char text[2048] = {};
+      gl.GetProgramInfoLog(program, sizeof text, nullptr, text);
+      *error = std::string("shader link failed: ") + text;
+    }
     return false;
   }
+  if (cached) store_binary(program, gles, vs, fs);
+  return true;
+}
+
+bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error,
+                               GLuint* shared_vs) {
+  if (!build_cached_program(p.id, vs, fs, gles_, shared_vs, kCompileFailed, error)) return false;
   auto loc = [&](const char* n) { return gl.GetUniformLocation(p.id, n); };
   p.model = loc("u_model");
   p.view = loc("u_view");
@@ -323,7 +399,7 @@ bool GlRenderer::build_lit(GlProgram& p, LitShader shader, unsigned features, st
   fs += shader == LitShader::Mirror  ? kMirrorFs
         : shader == LitShader::Unlit ? kUnlitFs
                                      : kStandardFs;
-  return build_program(p, lit_vs_, true, fs.c_str(), error);
+  return build_program(p, kLitVs, fs.c_str(), error, &lit_vs_);
 }
 
 const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
@@ -348,12 +424,10 @@ const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
 }
 
 bool GlRenderer::init(std::string* error) {
-  // The lit programs share one vertex shader, compiled here with the sky's program and the
-  // standard shader with every feature (the lighting's lines checked at start-up). The other
-  // sets are linked when a draw first needs one: the first menu frame draws three, none of
-  // them a full set, and on software GL each program costs milliseconds.
-  lit_vs_ = compile_shader(GL_VERTEX_SHADER, kLitVs, gles_, kCompileFailed, error);
-  if (!lit_vs_) return false;
+  // The sky's program and the standard shader with every feature (the lighting's lines
+  // checked at start-up). The other sets are linked when a draw first needs one: the first
+  // menu frame draws three, none of them a full set, and on software GL each program costs
+  // milliseconds. The lit programs share one vertex stage, compiled when one is not cached.
   if (!build_lit(lit_[0][kLitFeatureSets - 1], LitShader::Standard, kLitFeatureSets - 1, error))
     return false;
   if (!build_program(sky_, kSkyVs, kSkyFs, error)) return false;
