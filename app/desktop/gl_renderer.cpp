@@ -207,24 +207,6 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
   return sh;
 }
 
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log) {
-  program = gl.CreateProgram();
-  gl.AttachShader(program, vs);
-  gl.AttachShader(program, fs);
-  gl.LinkProgram(program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return true;
-  if (log) {
-    char text[2048] = {};
-    gl.GetProgramInfoLog(program, sizeof text, nullptr, text);
-    *log = text;
-  }
-  return false;
-}
-
 GlRenderer::~GlRenderer() {
   if (!gl.DeleteProgram) return;
   for (auto& shader : lit_)

@@ -44,11 +44,6 @@ std::string shader_source_for(const char* body, bool gles, bool fragment);
 GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what,
                       std::string* error);
 
-/// Links two compiled stages into a new program, stored in `program` even when the link fails
-/// (its owner deletes it), and deletes the stages; false on failure, with the driver's log in
-/// `log` when one is asked for.
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log);
-
 /// The current context's vendor, renderer and versions: what a cached program binary is for.
 std::string gl_driver_identity();
 
