@@ -60,11 +60,18 @@ class CountingBackend final : public engine::RenderBackend {
   }
   void end_frame() override {
     counted([&] { inner_.end_frame(); });
+    const desktop::GlRenderer::FrameStats& f = inner_.last_frame();
+    draws += f.mesh_draws;
+    triangles += f.triangles;
+    vertices += f.vertices;
   }
   void release_texture(const engine::Texture& t) override { inner_.release_texture(t); }
   long allocations = 0;
   long camera_draws = 0;
   long texture_draws = 0;
+  long draws = 0;  ///< mesh draws, every camera of the frame
+  long triangles = 0;
+  long vertices = 0;
 
  private:
   template <class F>
@@ -258,6 +265,9 @@ void measure_screen(benchmark::State& state, Rig& r, const char* name) {
   state.counters[std::string("bare_ratio_fps_") + name] = fps / bare_fps;
   state.counters["mirror_passes"] = static_cast<double>(r.counting->texture_draws) * per_frame;
   state.counters["mesh_draws"] = r.window.renderer()->last_frame().mesh_draws;
+  state.counters["draws_per_frame"] = static_cast<double>(r.counting->draws) * per_frame;
+  state.counters["triangles_per_frame"] = static_cast<double>(r.counting->triangles) * per_frame;
+  state.counters["vertices_per_frame"] = static_cast<double>(r.counting->vertices) * per_frame;
   state.counters["render_allocs_per_frame"] =
       static_cast<double>(r.counting->allocations) * per_frame;
   if (r.counting->allocations != 0)

@@ -443,8 +443,7 @@ void Engine::render_camera(Camera& cam) {
   refresh_render_cache(*this);
   // Only what the camera can see: a renderer out of its frustum gets no OnWillRenderObject, so
   // a mirror out of view renders no reflection.
-  const Frustum frustum =
-      Frustum::from_matrix(cam.projection_matrix() * cam.world_to_camera_matrix());
+  const Frustum frustum = cam.culling_frustum();
   for (const auto& entry : in.render_renderers) {
     auto* r = static_cast<MeshRenderer*>(Object::resolve(entry.renderer));
     if (!r) continue;

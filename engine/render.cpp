@@ -336,6 +336,24 @@ bool Frustum::intersects(const glm::vec3& min, const glm::vec3& max) const {
 
 // --- cameras --------------------------------------------------------------------------------
 
+Frustum Camera::culling_frustum() const {
+  glm::mat4 vp = projection_matrix() * world_to_camera_matrix();
+  const glm::vec4 r = glm::clamp(scissor_rect, 0.f, 1.f);
+  const float x0 = r.x * 2.f - 1.f, y0 = r.y * 2.f - 1.f;
+  const float x1 = std::min(r.x + r.z, 1.f) * 2.f - 1.f, y1 = std::min(r.y + r.w, 1.f) * 2.f - 1.f;
+  if (x1 - x0 < 2.f || y1 - y0 < 2.f) {
+    // Clip space stretched so that the rectangle fills it: x' = (2x - (x0 + x1) w) / (x1 - x0).
+    glm::mat4 s(1.f);
+    const float dx = std::max(x1 - x0, 1e-6f), dy = std::max(y1 - y0, 1e-6f);
+    s[0][0] = 2.f / dx;
+    s[3][0] = -(x0 + x1) / dx;
+    s[1][1] = 2.f / dy;
+    s[3][1] = -(y0 + y1) / dy;
+    vp = s * vp;
+  }
+  return Frustum::from_matrix(vp);
+}
+
 float Camera::effective_aspect() const {
   if (aspect > 0.f) return aspect;
   if (target_texture && target_texture->height() > 0)

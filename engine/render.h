@@ -219,6 +219,9 @@ class Camera final : public Component {
   /// Normalised viewport rect on the screen (x, y, w, h).
   glm::vec4 rect{0.f, 0.f, 1.f, 1.f};
   std::shared_ptr<RenderTexture> target_texture;
+  /// Normalised part of the target drawn into (x, y, w, h); the rest keeps what it had. What
+  /// lies outside it is culled too (a mirror's reflection needs only the mirror's own patch).
+  glm::vec4 scissor_rect{0.f, 0.f, 1.f, 1.f};
 
   /// The effective aspect: `aspect` if set, else the target's or the screen's.
   float effective_aspect() const;
@@ -231,6 +234,8 @@ class Camera final : public Component {
   void reset_projection_matrix() { projection_override_.reset(); }
   /// The projection with its near plane replaced by `clip_plane` (camera space, ax+by+cz+d=0).
   glm::mat4 calculate_oblique_matrix(const glm::vec4& clip_plane) const;
+  /// The frustum this camera draws: its view and projection, narrowed to `scissor_rect`.
+  Frustum culling_frustum() const;
 
   /// Renders this camera now (into its target texture, else the screen).
   void render();

@@ -445,7 +445,21 @@ GLuint GlRenderer::pattern_texture(std::string_view name) {
   return tex;
 }
 
-const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
+void GlRenderer::drop_expired_meshes() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (!it->second.owner.expired()) {
+      ++it;
+      continue;
+    }
+    gl.DeleteBuffers(1, &it->second.vbo);
+    gl.DeleteBuffers(1, &it->second.ebo);
+    gl.DeleteVertexArrays(1, &it->second.vao);
+    it = meshes_.erase(it);
+  }
+}
+
+const GlRenderer::GpuMesh& GlRenderer::mesh_for(const std::shared_ptr<engine::Mesh>& owner) {
+  const engine::Mesh& mesh = *owner;
   auto it = meshes_.find(mesh.id);
   if (it != meshes_.end()) return it->second;
   // Interleaved position, normal, uv; missing attributes read as zero.
@@ -480,6 +494,8 @@ const GlRenderer::GpuMesh& GlRenderer::mesh_for(const engine::Mesh& mesh) {
                          reinterpret_cast<const void*>(6 * sizeof(float)));
   gl.BindVertexArray(0);
   g.count = static_cast<GLsizei>(mesh.indices.size());
+  g.vertices = static_cast<GLsizei>(mesh.positions.size());
+  g.owner = owner;
   return meshes_.emplace(mesh.id, g).first->second;
 }
 
@@ -583,6 +599,11 @@ void GlRenderer::release_texture(const engine::Texture& texture) {
 }
 
 void GlRenderer::begin_frame() {
+  constexpr unsigned kSweepFrames = 300;
+  if (++frames_since_sweep_ >= kSweepFrames) {
+    frames_since_sweep_ = 0;
+    drop_expired_meshes();
+  }
   stats_ = {};
   stats_.kept = keep_frames_;
   if (keep_frames_ && (screen_target_.width != screen_.x || screen_target_.height != screen_.y)) {
@@ -693,10 +714,12 @@ void GlRenderer::draw_queued(const Queued& q, const GlProgram*& bound, const glm
     gl.BindTexture(GL_TEXTURE_2D, refl_tex ? texture_for(refl_tex) : white_);
     gl.ActiveTexture(GL_TEXTURE0);
   }
-  const GpuMesh& m = mesh_for(*q.item->renderer->mesh);
+  const GpuMesh& m = mesh_for(q.item->renderer->mesh);
   gl.BindVertexArray(m.vao);
   gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
   ++stats_.mesh_draws;
+  stats_.triangles += m.count / 3;
+  stats_.vertices += m.vertices;
   ++stats_.feature_draws[q.features];
 }
 
@@ -727,7 +750,15 @@ void GlRenderer::draw_camera(const engine::Camera& camera,
   }
   gl.Viewport(vp.x, vp.y, vp.z, vp.w);
   gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(vp.x, vp.y, vp.z, vp.w);
+  {
+    // The camera's scissor inside its viewport, widened to whole pixels (clears obey it too).
+    const glm::vec4 s = glm::clamp(camera.scissor_rect, 0.f, 1.f);
+    const int x0 = vp.x + static_cast<int>(std::floor(s.x * static_cast<float>(vp.z)));
+    const int y0 = vp.y + static_cast<int>(std::floor(s.y * static_cast<float>(vp.w)));
+    const int x1 = vp.x + static_cast<int>(std::ceil(std::min(s.x + s.z, 1.f) * vp.z));
+    const int y1 = vp.y + static_cast<int>(std::ceil(std::min(s.y + s.w, 1.f) * vp.w));
+    gl.Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+  }
 
   // The first directional light lights everything; without one, a soft light from above.
   glm::vec3 light_dir = glm::normalize(glm::vec3(-0.4f, -1.f, 0.3f));

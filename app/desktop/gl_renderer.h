@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,6 +111,8 @@ class GlRenderer final : public engine::RenderBackend {
     int texture_draws = 0;
     int mesh_draws = 0;
     int transparent_draws = 0;
+    long triangles = 0;  ///< of every mesh draw, every camera
+    long vertices = 0;
     int frame_clears = 0;  ///< 0 when the first screen camera covered the whole view
     int feature_draws[kLitFeatureSets] = {};  ///< lit draws by feature set (LitFeature bits)
     bool kept = false;                        ///< drawn off screen, readable after the swap
@@ -122,13 +125,18 @@ class GlRenderer final : public engine::RenderBackend {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
+    GLsizei vertices = 0;
+    std::weak_ptr<const engine::Mesh> owner;  ///< gone: the buffers are freed at the next sweep
   };
   struct GpuTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
   };
 
-  const GpuMesh& mesh_for(const engine::Mesh& mesh);
+  const GpuMesh& mesh_for(const std::shared_ptr<engine::Mesh>& mesh);
+  /// Frees the buffers of meshes nobody holds any more (a level's merged meshes once it is
+  /// left); every few seconds of frames, not every frame.
+  void drop_expired_meshes();
   GpuTarget& target_for(const engine::RenderTexture& rt);
   enum class LitShader { Standard, Unlit, Mirror };
   static constexpr int kLitShaders = 3;
@@ -187,6 +195,7 @@ class GlRenderer final : public engine::RenderBackend {
   GLuint frame_fbo_ = 0;  ///< this frame's final framebuffer: 0 (the window) or the kept frame
   GLuint scene_fbo_ = 0;  ///< where the screen cameras draw
   glm::ivec2 scene_size_{1280, 720};
+  unsigned frames_since_sweep_ = 0;
   std::vector<Queued> opaque_, transparent_;  // reused every camera: no allocation per frame
   FrameStats stats_, last_;
 };

@@ -50,8 +50,13 @@ void Sheesha::OnWillRenderObject() {
       shared && shared != this && shared->is_active_and_enabled()) {
     // Its render for this camera this frame when it already drew first, else one made now
     // that its own turn then reuses.
-    const bool done = shared->m_ReflectionTexture && shared->m_RenderedFrame == frame &&
-                      shared->m_RenderedFor.get() == cam;
+    bool done = shared->m_ReflectionTexture && shared->m_RenderedFrame == frame &&
+                shared->m_RenderedFor.get() == cam;
+    if (!shared->m_ServesSharers) {
+      // From now on it is rendered whole; made only behind the other mirror this frame, again.
+      shared->m_ServesSharers = true;
+      if (!shared->m_RenderedWhole) done = false;
+    }
     if (!done && !shared->render_for(*cam)) return;
     if (!done) shared->m_ServedSharer = true;
     show_texture(shared->m_ReflectionTexture);
@@ -99,6 +104,19 @@ bool Sheesha::render_for(engine::Camera& cam) {
   const glm::vec4 clip = CameraSpacePlane(*reflection_camera, pos, normal, 1.0f);
   reflection_camera->set_projection_matrix(cam.calculate_oblique_matrix(clip));
 
+  // Only the texels behind the mirror are ever sampled (at the mirror's own screen position):
+  // the rest of the texture is neither drawn nor its objects drawn.
+  // The first render is whole too: a mirror sharing this one's texture has not shown up yet.
+  reflection_camera->scissor_rect = glm::vec4(0.f, 0.f, 1.f, 1.f);
+  m_RenderedWhole = true;
+  if (!m_ServesSharers && m_RenderedFor)
+    if (auto* renderer = game_object().get_component<engine::MeshRenderer>()) {
+      m_RenderedWhole = false;
+      glm::vec3 lo, hi;
+      renderer->world_bounds(lo, hi);
+      reflection_camera->scissor_rect =
+          ScreenRect(cam, lo, hi, 2.f / static_cast<float>(std::max(m_TextureSize, 1)));
+    }
   reflection_camera->culling_mask = m_ReflectLayers & ~kNoReflectLayerBit;
   reflection_camera->target_texture = m_ReflectionTexture;
 
@@ -198,6 +216,23 @@ void Sheesha::UpdateCameraModes(const engine::Camera& src, engine::Camera* dest)
   dest->field_of_view = src.field_of_view;
   dest->aspect = src.aspect;
   dest->orthographic_size = src.orthographic_size;
+}
+
+glm::vec4 Sheesha::ScreenRect(const engine::Camera& cam, glm::vec3 lo, glm::vec3 hi, float pad) {
+  const glm::mat4 vp = cam.projection_matrix() * cam.world_to_camera_matrix();
+  glm::vec2 a(1e30f), b(-1e30f);
+  for (int k = 0; k < 8; ++k) {
+    const glm::vec4 c =
+        vp * glm::vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1.f);
+    // A corner at or behind the eye has no place on the screen: the box may cover any of it.
+    if (c.w <= 1e-4f) return {0.f, 0.f, 1.f, 1.f};
+    const glm::vec2 p = glm::vec2(c) / c.w * 0.5f + 0.5f;
+    a = glm::min(a, p);
+    b = glm::max(b, p);
+  }
+  a = glm::clamp(a - pad, 0.f, 1.f);
+  b = glm::clamp(b + pad, 0.f, 1.f);
+  return {a.x, a.y, std::max(b.x - a.x, 0.f), std::max(b.y - a.y, 0.f)};
 }
 
 glm::mat4 Sheesha::CalculateReflectionMatrix(const glm::vec4& plane) {

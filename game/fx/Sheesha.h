@@ -39,6 +39,9 @@ class Sheesha final : public engine::Behaviour {
   /// True when `cam` sees the reflecting side of the plane through `pos` with `normal`; a
   /// mirror seen from behind renders nothing.
   static bool FacesCamera(const engine::Camera& cam, glm::vec3 pos, glm::vec3 normal);
+  /// The part of `cam`'s picture (normalised x, y, w, h) the box `lo`…`hi` can cover, widened
+  /// by `pad` on every side; the whole picture when the box reaches behind the camera.
+  static glm::vec4 ScreenRect(const engine::Camera& cam, glm::vec3 lo, glm::vec3 hi, float pad);
   /// Reflection about the plane (a, b, c, d) for column vectors.
   static glm::mat4 CalculateReflectionMatrix(const glm::vec4& plane);
   /// The plane through `pos` with `normal`, pushed by m_ClipPlaneOffset, in `cam`'s space.
@@ -68,4 +71,7 @@ class Sheesha final : public engine::Behaviour {
   engine::Handle<engine::Camera> m_RenderedFor;
   std::uint64_t m_RenderedFrame = 0;
   bool m_ServedSharer = false;  ///< the last render was made for a mirror sharing it
+  /// A mirror shows this one's texture: it is rendered whole, not only behind this mirror.
+  bool m_ServesSharers = false;
+  bool m_RenderedWhole = false;  ///< the last render filled the whole texture
 };

@@ -55,6 +55,7 @@ void build_level_track(engine::GameObject& root, const LevelSpec& level_spec) {
   }
   level_track::build(root, *track);
   fx::dress_level(root, level_spec.mirror_pad);
+  level_track::batch_static(root);
 }
 
 }  // namespace game

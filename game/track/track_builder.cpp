@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/static_batch.h"
 #include "game/fx/effects_setup.h"
 #include "game/level/MovingArrows.h"
 #include "game/level/RotateCheckpoint.h"
@@ -51,6 +52,9 @@ constexpr float kSignBoardWidth = 2.4f;
 constexpr float kSignGap = 0.4f;  ///< between the road's edge and a board
 constexpr float kSignLead = 12.f;
 constexpr float kSignMargin = 2.f;  ///< kept clear of the end of the item's piece
+// Side of the squares the static parts are merged by: about that much road per draw, and what is
+// behind the camera mostly left out.
+constexpr float kBatchCell = 80.f;
 
 struct Materials {
   std::shared_ptr<engine::Material> road, bridge, ramp, coin, fire, marker, finish, arrow;
@@ -450,6 +454,13 @@ Built build(engine::GameObject& root, const Track& track) {
   route.points = track.route;
   route.timeout = track.timeout;
   return out;
+}
+
+void batch_static(engine::GameObject& root) {
+  for (const char* part : {"Road", "Pillars", "Props"})
+    for (const auto& child : root.children())
+      if (child->name() == part)
+        engine::combine_static(*child, std::string(part) + "Batch", kBatchCell);
 }
 
 }  // namespace level_track

@@ -18,4 +18,9 @@ struct Built {
 /// Builds `track` under `root` (usually inactive; nothing here activates it).
 Built build(engine::GameObject& root, const Track& track);
 
+/// Merges the drawn parts of the road, the pillars and the scenery under the level's `root`
+/// into a few large meshes (engine/static_batch.h). Call it once the level is dressed: what was
+/// given a behaviour by then stays drawn on its own.
+void batch_static(engine::GameObject& root);
+
 }  // namespace level_track

@@ -260,6 +260,24 @@ TEST_F(GlWindowTest, DrawsSkyLitFrontFacesAndGround) {
   EXPECT_GT(ground.g, 80);
 }
 
+// A mesh is uploaded when first drawn and its buffers freed a while after the last holder let
+// go of it (a level's merged meshes once another scene is loaded).
+TEST_F(GlWindowTest, BuffersOfAMeshNobodyHoldsAreFreed) {
+  build_scene(false);
+  frame();
+  const std::size_t before = window_->renderer()->uploaded_meshes();
+  engine::Mesh m = *engine::cube_mesh();
+  auto& extra = engine_->create_object("Extra");
+  extra.transform().set_position({1, 1, 3});
+  auto& r = extra.add_component<engine::MeshRenderer>();
+  r.mesh = engine::make_mesh(std::move(m));
+  frame();
+  EXPECT_EQ(window_->renderer()->uploaded_meshes(), before + 1);
+  engine_->destroy_immediate(extra);
+  for (int i = 0; i < 400; ++i) frame();
+  EXPECT_EQ(window_->renderer()->uploaded_meshes(), before);
+}
+
 // A half-transparent blue square in front of an opaque red cube, handed to the back-end before
 // the cube: the cube still shows through it.
 TEST_F(GlWindowTest, TransparentMeshIsDrawnAfterTheOpaqueOneBehindIt) {

@@ -377,6 +377,20 @@ TEST_F(RenderWalkTest, CullingUsesTheViewAndProjectionOverrides) {
   EXPECT_EQ(calls, (enginetest::Calls{"Box:WillRender"}));
 }
 
+// The same camera drawing only into the left half of its picture: what only the right half
+// would show is culled, what straddles the split is kept.
+TEST_F(RenderWalkTest, AScissorRectangleNarrowsTheCulling) {
+  renderer("Left", 0).transform().set_position({-4, 0, 10});
+  renderer("Right", 0).transform().set_position({4, 0, 10});
+  renderer("Middle", 0).transform().set_position({0, 0, 10});
+  Camera& cam = camera("Main", 0);
+  cam.scissor_rect = {0.f, 0.f, 0.5f, 1.f};
+  engine.step_frame(kFrame);
+  ASSERT_EQ(backend.draws.size(), 1u);
+  EXPECT_EQ(backend.draws[0].items, (std::vector<std::string>{"Left", "Middle"}));
+  EXPECT_EQ(calls, (enginetest::Calls{"Left:WillRender", "Middle:WillRender"}));
+}
+
 TEST(FrustumTest, PlanesOfAnOrthographicBoxCutAtItsFaces) {
   const Frustum f = Frustum::from_matrix(glm::ortho(-2.f, 2.f, -1.f, 1.f, 1.f, 10.f));
   struct Box {

@@ -150,6 +150,33 @@ TEST_F(SheeshaTest, CameraAtTwoIsReflectedToMinusOnePointEightSix) {
   EXPECT_LT(glm::dot(glm::vec3(clip), below) + clip.w, 0.f);
 }
 
+// Seen from afar the mirror covers a patch of the picture: after the first (whole) render its
+// reflection is drawn only there, a little widened, and always round all four corners.
+TEST_F(SheeshaTest, ReflectionIsDrawnOnlyWhereTheMirrorIsOnScreen) {
+  auto& mirror = add_mirror({0, 0, 0});
+  auto& cam = add_camera("Main", {5, 25, -70}, {-5, -25, 70});
+  render(cam);
+  engine::Camera* rc = mirror.reflection_camera_for(cam);
+  ASSERT_NE(rc, nullptr);
+  EXPECT_EQ(rc->scissor_rect, glm::vec4(0.f, 0.f, 1.f, 1.f));
+  render(cam);
+  const glm::vec4 r = rc->scissor_rect;
+  EXPECT_LT(r.z * r.w, 0.25f);
+  const glm::mat4 vp = cam.projection_matrix() * cam.world_to_camera_matrix();
+  for (glm::vec3 corner : {glm::vec3(-10, 0, -10), glm::vec3(10, 0, -10), glm::vec3(-10, 0, 10),
+                           glm::vec3(10, 0, 10)}) {
+    const glm::vec4 c = vp * glm::vec4(corner, 1.f);
+    const glm::vec2 p = glm::vec2(c) / c.w * 0.5f + 0.5f;
+    EXPECT_GE(p.x, r.x + 1.f / 256.f);
+    EXPECT_LE(p.x, r.x + r.z - 1.f / 256.f);
+    EXPECT_GE(p.y, r.y + 1.f / 256.f);
+    EXPECT_LE(p.y, r.y + r.w - 1.f / 256.f);
+  }
+  // A box reaching behind the eye may cover any of the picture.
+  EXPECT_EQ(Sheesha::ScreenRect(cam, {-100, -1, -100}, {100, 1, 100}, 0.f),
+            glm::vec4(0.f, 0.f, 1.f, 1.f));
+}
+
 TEST_F(SheeshaTest, MaterialReceivesTheTextureWithTheMirrorSettings) {
   auto& mirror = add_mirror({0, 0, 0});
   auto& cam = add_camera("Main", {0, 3, -6}, {0, -0.5f, 1});
