@@ -14,10 +14,10 @@
 // frame that is neither Bullet's step nor the vehicle update), glue_us and ratio_glue_share (the
 // engine's physics step beyond Bullet's step and the vehicle update: syncing transforms in and
 // out, gathering and delivering events; per frame, and as a share of the frame).
-// BM_CheckpointLevelFrame/N drives checkpoint level N (1 to 20) the same way. BM_LevelIdleCoins, BM_LevelIdleBoxes
-// and BM_LevelIdleBehaviours grow the level's idle coins (trigger colliders), solid boxes (static
-// colliders) and props with a behaviour from 21 to 840 and report ratio_840_over_21 of the frame,
-// measured in one run.
+// BM_CheckpointLevelFrame/N drives checkpoint level N (1 to 20) the same way. BM_LevelIdleCoins,
+// BM_LevelIdleBoxes and BM_LevelIdleBehaviours grow the level's idle coins (trigger colliders),
+// solid boxes (static colliders) and props with a behaviour from 21 to 840 and report
+// ratio_840_over_21 of the frame, measured in one run.
 //
 // The ghost's share: BM_GhostFrame (its per-frame step alone) and the driving frame with a
 // ghost of the level's own finished run beside the car (BM_LevelFrameDrivingWithGhost).

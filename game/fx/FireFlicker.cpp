@@ -36,6 +36,8 @@ void FireFlicker::Start() {
     engine::GameObject* p = h.get();
     puff_renderers_.emplace_back(p ? p->get_component<engine::MeshRenderer>() : nullptr);
   }
+  puff_materials_.assign(puffs.size(), nullptr);
+  puff_colors_.assign(puffs.size(), nullptr);
 }
 
 void FireFlicker::Update() {
@@ -76,7 +78,12 @@ void FireFlicker::Update() {
     p->transform().set_local_scale(glm::vec3(0.6f + phase * 1.8f));
     if (engine::MeshRenderer* r = i < puff_renderers_.size() ? puff_renderers_[i].get() : nullptr) {
       const float a = 0.45f * std::sin(phase * 3.14159265f);
-      r->material().set_color({0.25f, 0.25f, 0.27f, a});
+      engine::Material& m = r->material();
+      if (&m != puff_materials_[i].get()) {
+        puff_materials_[i] = r->shared_materials.front();
+        puff_colors_[i] = &m.color_slot("_Color");
+      }
+      *puff_colors_[i] = {0.25f, 0.25f, 0.27f, a};
     }
   }
 }

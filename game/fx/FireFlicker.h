@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/behaviour.h"
 
 namespace engine {
+class Material;
 class MeshRenderer;
 }  // namespace engine
 
@@ -34,6 +36,10 @@ class FireFlicker final : public engine::Behaviour {
   std::vector<Base> flame_base_;
   std::vector<glm::vec2> puff_phase_;  ///< sine and cosine of each puff's drift phase
   std::vector<engine::Handle<engine::MeshRenderer>> puff_renderers_;
+  /// Each puff's material and its colour, found once per material (held, so that a material
+  /// swapped in later can never sit at the address of this one).
+  std::vector<std::shared_ptr<engine::Material>> puff_materials_;
+  std::vector<glm::vec4*> puff_colors_;
   float clock_ = 0.f;
 };
 

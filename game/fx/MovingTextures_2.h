@@ -1,9 +1,13 @@
 // Slides the main texture of the object's mesh along -U with game time.
 #pragma once
 
+#include <glm/glm.hpp>
+#include <memory>
+
 #include "engine/behaviour.h"
 
 namespace engine {
+class Material;
 class MeshRenderer;
 }  // namespace engine
 
@@ -14,4 +18,8 @@ class MovingTextures_2 final : public engine::Behaviour {
 
  private:
   engine::Handle<engine::MeshRenderer> renderer_;  ///< the object's renderer, found once
+  /// The material scrolled and its main texture's offset, found once per material: held, so
+  /// that a material swapped in later can never sit at the address of this one.
+  std::shared_ptr<engine::Material> material_;
+  glm::vec2* offset_ = nullptr;
 };
