@@ -42,6 +42,16 @@ void FireFlicker::Start() {
 
 void FireFlicker::Update() {
   clock_ += engine().time().delta_time();
+  posed_ = false;
+}
+
+void FirePart::OnWillRenderObject() {
+  if (FireFlicker* f = fire.get(); f && f->is_active_and_enabled()) f->animate();
+}
+
+void FireFlicker::animate() {
+  if (posed_) return;
+  posed_ = true;
   const float t = clock_;
   // The waves every flame follows, each flame a fixed phase along them.
   const glm::vec2 w9{std::sin(t * 9.f), std::cos(t * 9.f)};

@@ -1,6 +1,7 @@
 // Keeps a fire hazard burning: its flame shapes stretch and sway out of step with each other,
 // and its smoke puffs rise, swell and fade in a loop, each puff a fixed part of the cycle behind
-// the one before. No particles are made or freed: the same few shapes are moved every frame.
+// the one before. No particles are made or freed: the same few shapes are moved every frame
+// that a camera draws them.
 #pragma once
 
 #include <array>
@@ -26,6 +27,9 @@ class FireFlicker final : public engine::Behaviour {
 
   void Start() override;
   void Update() override;
+  /// Poses the flames and puffs for this frame's clock, once a frame however many cameras draw
+  /// the fire (its parts call it as a camera is about to draw them).
+  void animate();
 
  private:
   struct Base {
@@ -41,6 +45,16 @@ class FireFlicker final : public engine::Behaviour {
   std::vector<std::shared_ptr<engine::Material>> puff_materials_;
   std::vector<glm::vec4*> puff_colors_;
   float clock_ = 0.f;
+  bool posed_ = false;  ///< the parts show this frame's clock
+};
+
+/// On each flame and puff: the fire is posed only when a camera is about to draw one of its
+/// parts. A fire out of every view costs nothing per frame, and the pose only follows the clock,
+/// so a fire that comes into view shows what it would have shown had it flickered all along.
+class FirePart final : public engine::Behaviour {
+ public:
+  engine::Handle<FireFlicker> fire;
+  void OnWillRenderObject() override;
 };
 
 }  // namespace fx

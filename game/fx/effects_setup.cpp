@@ -126,12 +126,16 @@ engine::GameObject& make_fire(engine::Engine& eng, engine::GameObject* parent, s
                             {{0.2f, -1.f, 0.6f}, {0.8f, 1.5f, 0.8f}, &outer},
                             {{0.3f, -1.f, -0.55f}, {0.6f, 1.3f, 0.6f}, &inner},
                             {{-0.45f, -1.f, -0.4f}, {0.55f, 1.1f, 0.55f}, &inner}};
-  for (const Tongue& t : tongues)
-    flicker.flames.emplace_back(shape(eng, fire, "Flame", flame_mesh(), *t.mat, t.at, t.size));
+  for (const Tongue& t : tongues) {
+    engine::GameObject& flame = shape(eng, fire, "Flame", flame_mesh(), *t.mat, t.at, t.size);
+    flame.add_component<FirePart>().fire = engine::Handle<FireFlicker>(flicker);
+    flicker.flames.emplace_back(flame);
+  }
   for (int i = 0; i < 4; ++i) {
     engine::GameObject& puff = shape(eng, fire, "Smoke", engine::sphere_mesh(5, 8), smoke,
                                      {0.f, 1.f, 0.f}, glm::vec3(1.f));
     puff.get_component<engine::MeshRenderer>()->material();  // each puff fades on its own copy
+    puff.add_component<FirePart>().fire = engine::Handle<FireFlicker>(flicker);
     flicker.puffs.emplace_back(puff);
   }
   // The puffs start near the flames' tips (the trigger's centre is 1 m above the road).

@@ -1,6 +1,7 @@
 // Scrolling textures: absolute offsets from scaled game time, on each renderer's own material.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/engine.h"
@@ -93,6 +94,30 @@ TEST_F(MovingTexturesTest, OffsetIsAbsoluteNotAccumulated) {
   const double t = engine_.time().time();
   EXPECT_NEAR(v.material().get_texture_offset("_MainTex").y, static_cast<float>(t * 0.5), 1e-3f);
   EXPECT_EQ(v.material().get_texture_offset("_MainTex").x, 0.f);
+}
+
+// A material put on the renderer during play is scrolled from the next frame, on its own copy;
+// the one taken off is left where it was.
+template <class T>
+class MovingTexturesSwapTest : public MovingTexturesTest {};
+using Scrollers = ::testing::Types<MovingTextures, MovingTextures_2>;
+TYPED_TEST_SUITE(MovingTexturesSwapTest, Scrollers);
+
+TYPED_TEST(MovingTexturesSwapTest, FollowsAMaterialSwappedIn) {
+  auto& r = this->template add_scroller<TypeParam>(0.5f);
+  this->run_ten_seconds();
+  const std::shared_ptr<engine::Material> old = r.shared_materials.front();
+  const glm::vec2 old_offset = old->get_texture_offset("_MainTex");
+  EXPECT_NE(old_offset, glm::vec2(0.f));
+  auto fresh = std::make_shared<engine::Material>("Standard");
+  r.shared_materials.front() = fresh;
+  this->engine_.step_frame(1.f / 64.f);
+  const float t = static_cast<float>(this->engine_.time().time());
+  const glm::vec2 now = r.material().get_texture_offset("_MainTex");
+  EXPECT_NEAR(std::abs(now.x) + std::abs(now.y), t * 0.5f, 1e-3f);
+  EXPECT_EQ(old->get_texture_offset("_MainTex"), old_offset);
+  EXPECT_EQ(fresh->get_texture_offset("_MainTex"), glm::vec2(0.f));  // scrolled on its copy
+  EXPECT_NE(r.shared_materials.front(), fresh);
 }
 
 }  // namespace
