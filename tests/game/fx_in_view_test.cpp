@@ -1,5 +1,5 @@
-// Fire hazards flicker where a camera draws them: a fire out of view keeps its parts still, and
-// one that comes into view shows the pose its clock gives, the same as a fire seen all along.
+// Fire hazards flicker and coins spin where a camera draws them: out of view they keep still,
+// and coming into view they show the pose their clock gives, the same as if seen all along.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,7 +14,7 @@ namespace {
 
 using engine::GameObject;
 
-class FireTest : public ::testing::Test {
+class InViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine_.set_prefs(&prefs_);
@@ -52,7 +52,7 @@ class FireTest : public ::testing::Test {
   GameObject* behind_ = nullptr;
 };
 
-TEST_F(FireTest, OnlyTheFireInViewMoves) {
+TEST_F(InViewTest, OnlyTheFireInViewMoves) {
   const std::vector<glm::vec4> ahead_built = parts(*ahead_), behind_built = parts(*behind_);
   frames(30);
   EXPECT_NE(parts(*ahead_), ahead_built);
@@ -65,7 +65,7 @@ TEST_F(FireTest, OnlyTheFireInViewMoves) {
   EXPECT_EQ(parts(*ahead_), ahead_left);
 }
 
-TEST_F(FireTest, AFireComingIntoViewShowsTheSamePoseAsOneSeenAllAlong) {
+TEST_F(InViewTest, AFireComingIntoViewShowsTheSamePoseAsOneSeenAllAlong) {
   frames(45);
   // Far back, the camera sees both: the two fires were lit together and show the same flicker.
   camera_->transform().set_position({0.f, 2.f, -80.f});
@@ -75,7 +75,7 @@ TEST_F(FireTest, AFireComingIntoViewShowsTheSamePoseAsOneSeenAllAlong) {
   EXPECT_EQ(parts(*behind_), parts(*ahead_));
 }
 
-TEST_F(FireTest, NothingDrawnNothingMoves) {
+TEST_F(InViewTest, NothingDrawnNothingMoves) {
   engine_.set_rendering_enabled(false);
   const std::vector<glm::vec4> built = parts(*ahead_);
   frames(20);
@@ -86,6 +86,27 @@ TEST_F(FireTest, NothingDrawnNothingMoves) {
   frames(1);
   EXPECT_NE(parts(*ahead_), built);
   EXPECT_EQ(parts(*ahead_), parts(*behind_));
+}
+
+TEST_F(InViewTest, CoinsSpinInViewAndCatchUpWhenSeen) {
+  GameObject& group = engine_.create_object("Coins");
+  GameObject& ahead = fx::make_coin(engine_, &group, "Ahead", {0.f, 1.f, 20.f}, {1, 0, 0, 0});
+  GameObject& behind = fx::make_coin(engine_, &group, "Behind", {0.f, 1.f, -20.f}, {1, 0, 0, 0});
+  const auto turn = [](GameObject& coin) {
+    return coin.find_child("Spin")->transform().local_rotation();
+  };
+  const glm::quat rest = turn(behind);
+  frames(13);
+  EXPECT_NE(turn(ahead), rest);
+  EXPECT_EQ(turn(behind), rest);
+  camera_->transform().set_position({0.f, 2.f, -80.f});
+  frames(1);
+  EXPECT_EQ(turn(behind), turn(ahead));
+  EXPECT_NE(turn(behind), rest);
+  // 180 degrees a second: 15 frames more at 1/60 s turn each coin a further 45 degrees.
+  const glm::quat before = turn(ahead);
+  frames(15);
+  EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(before) * turn(ahead))), 45.f, 0.1f);
 }
 
 }  // namespace
