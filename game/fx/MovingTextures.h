@@ -14,7 +14,8 @@ class MeshRenderer;
 class MovingTextures final : public engine::Behaviour {
  public:
   float speed = 0.f;  ///< texture-coordinate units per second
-  void Update() override;
+  /// As a camera is about to draw the object: a texture out of every view costs nothing.
+  void OnWillRenderObject() override;
 
  private:
   engine::Handle<engine::MeshRenderer> renderer_;  ///< the object's renderer, found once

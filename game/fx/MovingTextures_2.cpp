@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 
-void MovingTextures_2::Update() {
+void MovingTextures_2::OnWillRenderObject() {
   // The renderer is looked up until there is one, then kept (a lookup walks the components).
   engine::MeshRenderer* renderer = renderer_.get();
   if (!renderer) {
