@@ -30,6 +30,7 @@ class CoinSpin final : public engine::Behaviour {
 /// pose, so a coin that comes into view shows the same angle as one seen all along.
 class CoinSpinPart final : public engine::Behaviour {
  public:
+  CoinSpinPart() { no_frame_hooks(); }
   engine::Handle<CoinSpin> group;
   engine::Handle<engine::GameObject> spin;  ///< the part that turns
   glm::quat rest{1.f, 0.f, 0.f, 0.f};       ///< its local rotation before any turn

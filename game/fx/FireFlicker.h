@@ -53,6 +53,7 @@ class FireFlicker final : public engine::Behaviour {
 /// so a fire that comes into view shows what it would have shown had it flickered all along.
 class FirePart final : public engine::Behaviour {
  public:
+  FirePart() { no_frame_hooks(); }
   engine::Handle<FireFlicker> fire;
   void OnWillRenderObject() override;
 };

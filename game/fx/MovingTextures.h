@@ -13,6 +13,7 @@ class MeshRenderer;
 
 class MovingTextures final : public engine::Behaviour {
  public:
+  MovingTextures() { no_frame_hooks(); }
   float speed = 0.f;  ///< texture-coordinate units per second
   /// As a camera is about to draw the object: a texture out of every view costs nothing.
   void OnWillRenderObject() override;
