@@ -1,11 +1,15 @@
-// Cost of one level frame while the autopilot drives checkpoint levels 12 and 1 through the whole
-// game (headless, rendering off) against the physics inside the same frames: Bullet's
-// stepSimulation and the vehicle update (drive forces, wheel rays, suspension, tyres, anti-roll
-// and the other helper forces of the car's step), timed around those calls. Heap allocations per
-// steady driving frame are counted by the bench executable's replacement operator new; a steady
-// frame that allocates fails the benchmark.
+// Cost of one level frame while the autopilot drives a checkpoint level (12 and 1, and each of
+// the twenty by number) through the whole game (headless, rendering off) against the physics
+// inside the same frames: Bullet's stepSimulation and the vehicle update (drive forces, wheel
+// rays, suspension, tyres, anti-roll and the other helper forces of the car's step), timed
+// around those calls. Heap allocations per steady driving frame are counted by the bench
+// executable's replacement operator new; a steady frame that allocates fails the benchmark.
+// With rendering off, the effects that are posed as a camera draws them (fire flicker, coin
+// spin, scrolling textures) cost nothing; a windowed frame pays for those in view.
 //
 //   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|LevelIdle'
+//   stuntcar_bench --benchmark_filter='BM_CheckpointLevelFrame/' --benchmark_repetitions=3
+//       --benchmark_report_aggregates_only=true
 //
 // Counters: frame_us, bullet_step_us, vehicle_us, vehicle_core_us (per frame; the core is the
 // wheel rays, suspension and tyres of Bullet's vehicle update alone), ratio_frame_over_physics
