@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "app/desktop/font_atlas.h"
+#include "app/desktop/gl_driver_warmup.h"
+#include "app/desktop/procedural_textures.h"
 #include "app/desktop/screenshot.h"
 #include "app/desktop/window_fit.h"
 #include "app/runner/hooks.h"
@@ -53,6 +55,9 @@ bool DesktopWindow::open(std::string& error) {
   runner::startup_mark("front-end made");
   // The interface painter's letters, rasterised while the display and GL are set up.
   FontAtlas::preload(kRegularFontPath, kBoldFontPath);
+  // The texture patterns too: made during the first frame, they took longer than drawing it.
+  prepare_patterns(kPatternSize);
+  gl_warmup_.start();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return false;
@@ -96,6 +101,7 @@ bool DesktopWindow::open(std::string& error) {
     if (!window_) break;
     context_ = SDL_GL_CreateContext(window_);
   }
+  gl_warmup_.finish();
   runner::startup_mark("window and context");
   if (!window_ || !context_) {
     error = std::string("no OpenGL window: ") + SDL_GetError();
@@ -108,6 +114,8 @@ bool DesktopWindow::open(std::string& error) {
     close();
     return false;
   }
+  // Programs linked at earlier starts on this driver, before the first one is built.
+  set_program_cache(ProgramCache(ProgramCache::default_dir(), gl_driver_identity()));
   set_vsync(!env_off("STUNTCAR_VSYNC"));
   fit_to_screen();
   SDL_ShowWindow(window_);

@@ -13,6 +13,7 @@
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/drive_input.h"
+#include "app/desktop/gl_driver_warmup.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/sdl_audio.h"
 #include "app/desktop/ui_painter.h"
@@ -82,6 +83,7 @@ class DesktopWindow final : public runner::Frontend {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  GlDriverWarmup gl_warmup_;  ///< loads the GL driver while SDL sets up the display
   bool gles_ = false;
   glm::ivec2 drawable_{1280, 720};
   glm::ivec2 window_size_{1280, 720};

@@ -15,6 +15,10 @@ bool load_gl(const char** missing) {
   }
   DESKTOP_GL_FUNCTIONS(DESKTOP_GL_LOAD)
 #undef DESKTOP_GL_LOAD
+#define DESKTOP_GL_LOAD_OPTIONAL(type, name) \
+  gl.name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));
+  DESKTOP_GL_OPTIONAL_FUNCTIONS(DESKTOP_GL_LOAD_OPTIONAL)
+#undef DESKTOP_GL_LOAD_OPTIONAL
   return true;
 }
 

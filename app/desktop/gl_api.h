@@ -76,9 +76,16 @@ namespace desktop {
   X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                 \
   X(PFNGLFINISHPROC, Finish)
 
+// Entry points the game does without (null where the driver lacks them).
+#define DESKTOP_GL_OPTIONAL_FUNCTIONS(X)         \
+  X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary) \
+  X(PFNGLPROGRAMBINARYPROC, ProgramBinary)       \
+  X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+
 struct GlApi {
 #define DESKTOP_GL_MEMBER(type, name) type name = nullptr;
   DESKTOP_GL_FUNCTIONS(DESKTOP_GL_MEMBER)
+  DESKTOP_GL_OPTIONAL_FUNCTIONS(DESKTOP_GL_MEMBER)
 #undef DESKTOP_GL_MEMBER
 };
 
@@ -86,7 +93,7 @@ struct GlApi {
 extern GlApi gl;
 
 /// Loads every entry point through SDL_GL_GetProcAddress; false (naming the first missing one
-/// in `missing`) if any is absent.
+/// in `missing`) if any but the optional ones is absent.
 bool load_gl(const char** missing);
 
 }  // namespace desktop

@@ -1,9 +1,10 @@
 // Render walk back-end.
 //
 // Meshes are uploaded once, keyed by Mesh::id; render textures get a framebuffer the first time
-// they are drawn into or sampled; a procedural pattern is generated, with its mipmaps on the
-// CPU, the first time a material samples it, not at start-up. A frame in steady play only binds
-// and draws: no allocation (the maps are filled on first sight only).
+// they are drawn into or sampled; a procedural pattern is uploaded, with its mipmaps made on the
+// CPU, the first time a material samples it (made by then on a worker thread started with the
+// window, else made there). A frame in steady play only binds and draws: no allocation (the
+// maps are filled on first sight only).
 // Shaders are written once and compiled as GLSL 3.30 core or GLSL ES 3.00 by their version line.
 #include "app/desktop/gl_renderer.h"
 
@@ -206,30 +207,13 @@ GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what
   return sh;
 }
 
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log) {
-  program = gl.CreateProgram();
-  gl.AttachShader(program, vs);
-  gl.AttachShader(program, fs);
-  gl.LinkProgram(program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return true;
-  if (log) {
-    char text[2048] = {};
-    gl.GetProgramInfoLog(program, sizeof text, nullptr, text);
-    *log = text;
-  }
-  return false;
-}
-
 GlRenderer::~GlRenderer() {
   if (!gl.DeleteProgram) return;
   for (auto& shader : lit_)
     for (GlProgram& p : shader)
       if (p.id) gl.DeleteProgram(p.id);
   if (sky_.id) gl.DeleteProgram(sky_.id);
+  if (lit_vs_) gl.DeleteShader(lit_vs_);
   for (auto& [id, m] : meshes_) {
     gl.DeleteBuffers(1, &m.vbo);
     gl.DeleteBuffers(1, &m.ebo);
@@ -243,19 +227,103 @@ GlRenderer::~GlRenderer() {
   if (sky_vao_) gl.DeleteVertexArrays(1, &sky_vao_);
 }
 
-bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error) {
-  const char* what = "shader compile failed: ";
-  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, gles_, what, error);
-  GLuint f = v ? compile_shader(GL_FRAGMENT_SHADER, fs, gles_, what, error) : 0;
-  if (!v || !f) {
-    if (v) gl.DeleteShader(v);
+namespace {
+
+const char* const kCompileFailed = "shader compile failed: ";
+
+// The window's, set once per process and kept across relaunches, so nothing of it is game state
+// to reset.
+ProgramCache program_cache;
+
+bool load_cached(GLuint& program, const ProgramCache::Binary& binary) {
+  program = gl.CreateProgram();
+  gl.ProgramBinary(program, binary.format, binary.data.data(),
+                   static_cast<GLsizei>(binary.data.size()));
+  GLint ok = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return true;
+  gl.DeleteProgram(program);
+  program = 0;
+  return false;
+}
+
+void store_binary(GLuint program, bool gles, const char* vs, const char* fs) {
+  GLint size = 0;
+  gl.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+  if (size <= 0) return;
+  ProgramCache::Binary binary;
+  binary.data.resize(static_cast<std::size_t>(size));
+  GLsizei written = 0;
+  GLenum format = 0;
+  gl.GetProgramBinary(program, size, &written, &format, binary.data.data());
+  if (written <= 0) return;
+  binary.data.resize(static_cast<std::size_t>(written));
+  binary.format = format;
+  program_cache.store(gles, vs, fs, binary);
+}
+
+}  // namespace
+
+std::string gl_driver_identity() {
+  std::string id;
+  for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+    const auto* text = reinterpret_cast<const char*>(gl.GetString(name));
+    id += text ? text : "?";
+    id += '\n';
+  }
+  return id;
+}
+
+void set_program_cache(ProgramCache cache) {
+  GLint formats = 0;
+  if (gl.GetIntegerv) gl.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  const bool usable =
+      gl.GetProgramBinary && gl.ProgramBinary && gl.ProgramParameteri && formats > 0;
+  program_cache = usable ? std::move(cache) : ProgramCache();
+}
+
+bool build_cached_program(GLuint& program, const char* vs, const char* fs, bool gles,
+                          GLuint* shared_vs, const char* what, std::string* error) {
+  const bool cached = program_cache.enabled();
+  if (cached) {
+    if (std::optional<ProgramCache::Binary> binary = program_cache.load(gles, vs, fs))
+      if (load_cached(program, *binary)) return true;
+  }
+  GLuint v = shared_vs ? *shared_vs : 0;
+  if (!v) {
+    v = compile_shader(GL_VERTEX_SHADER, vs, gles, what, error);
+    if (!v) return false;
+    if (shared_vs) *shared_vs = v;
+  }
+  GLuint f = compile_shader(GL_FRAGMENT_SHADER, fs, gles, what, error);
+  if (!f) {
+    if (!shared_vs) gl.DeleteShader(v);
     return false;
   }
-  std::string log;
-  if (!link_program(p.id, v, f, &log)) {
-    if (error) *error = "shader link failed: " + log;
+  program = gl.CreateProgram();
+  if (cached) gl.ProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+  gl.AttachShader(program, v);
+  gl.AttachShader(program, f);
+  gl.LinkProgram(program);
+  if (!shared_vs) gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  GLint ok = 0;
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (error) {
+      char text[2048] = {};
+      gl.GetProgramInfoLog(program, sizeof text, nullptr, text);
+      *error = std::string("shader link failed: ") + text;
+    }
     return false;
   }
+  if (cached) store_binary(program, gles, vs, fs);
+  return true;
+}
+
+bool GlRenderer::build_program(GlProgram& p, const char* vs, const char* fs, std::string* error,
+                               GLuint* shared_vs) {
+  if (!build_cached_program(p.id, vs, fs, gles_, shared_vs, kCompileFailed, error)) return false;
   auto loc = [&](const char* n) { return gl.GetUniformLocation(p.id, n); };
   p.model = loc("u_model");
   p.view = loc("u_view");
@@ -313,7 +381,7 @@ bool GlRenderer::build_lit(GlProgram& p, LitShader shader, unsigned features, st
   fs += shader == LitShader::Mirror  ? kMirrorFs
         : shader == LitShader::Unlit ? kUnlitFs
                                      : kStandardFs;
-  return build_program(p, kLitVs, fs.c_str(), error);
+  return build_program(p, kLitVs, fs.c_str(), error, &lit_vs_);
 }
 
 const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
@@ -325,16 +393,25 @@ const GlProgram& GlRenderer::lit_program(LitShader shader, unsigned features) {
     return p;
   }
   if (built.id) gl.DeleteProgram(built.id);
-  return lit_[static_cast<int>(shader)][kLitFeatureSets - 1];
+  // The set with every feature stands in (a draw without a program would leave a hole).
+  GlProgram& full = lit_[static_cast<int>(shader)][kLitFeatureSets - 1];
+  if (&full != &p && !full.id) {
+    GlProgram fallback;
+    if (build_lit(fallback, shader, kLitFeatureSets - 1, nullptr))
+      full = fallback;
+    else if (fallback.id)
+      gl.DeleteProgram(fallback.id);
+  }
+  return full;
 }
 
 bool GlRenderer::init(std::string* error) {
-  // Every shader with all its features: each line of the sources compiled once at start-up,
-  // the smaller sets when a draw first needs them.
-  for (int shader = 0; shader < kLitShaders; ++shader)
-    if (!build_lit(lit_[shader][kLitFeatureSets - 1], static_cast<LitShader>(shader),
-                   kLitFeatureSets - 1, error))
-      return false;
+  // The sky's program and the standard shader with every feature (the lighting's lines
+  // checked at start-up). The other sets are linked when a draw first needs one: the first
+  // menu frame draws three, none of them a full set, and on software GL each program costs
+  // milliseconds. The lit programs share one vertex stage, compiled when one is not cached.
+  if (!build_lit(lit_[0][kLitFeatureSets - 1], LitShader::Standard, kLitFeatureSets - 1, error))
+    return false;
   if (!build_program(sky_, kSkyVs, kSkyFs, error)) return false;
   gl.GenVertexArrays(1, &sky_vao_);
   // The stand-in for "no texture" at once; the patterns when a material first samples one.
@@ -353,21 +430,16 @@ GLuint GlRenderer::pattern_texture(std::string_view name) {
   if (name == "white" || std::find(std::begin(kProceduralPatterns), std::end(kProceduralPatterns),
                                    name) == std::end(kProceduralPatterns))
     return white_;
-  constexpr int kSize = 256;
-  std::vector<std::uint8_t> level, next;
-  generate_pattern(name, kSize, level);
+  std::optional<PatternMips> ready = take_prepared_pattern(name, kPatternSize);
+  const PatternMips mips = ready ? std::move(*ready) : build_pattern_mips(name, kPatternSize);
   GLuint tex = 0;
   gl.GenTextures(1, &tex);
   gl.BindTexture(GL_TEXTURE_2D, tex);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (int size = kSize, mip = 0; size >= 1; size /= 2, ++mip) {
-    gl.TexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  level.data());
-    if (size > 1) {
-      half_size(level, size, next);
-      level.swap(next);
-    }
-  }
+  int size = mips.size;
+  for (std::size_t mip = 0; mip < mips.levels.size(); ++mip, size = std::max(size / 2, 1))
+    gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(mip), GL_RGBA8, size, size, 0, GL_RGBA,
+                  GL_UNSIGNED_BYTE, mips.levels[mip].data());
   set_pattern_sampling();
   patterns_.emplace_back(std::string(name), tex);
   return tex;

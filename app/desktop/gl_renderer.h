@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/desktop/gl_api.h"
+#include "app/desktop/program_cache.h"
 #include "engine/render.h"
 
 namespace desktop {
@@ -43,10 +44,20 @@ std::string shader_source_for(const char* body, bool gles, bool fragment);
 GLuint compile_shader(GLenum kind, const char* body, bool gles, const char* what,
                       std::string* error);
 
-/// Links two compiled stages into a new program, stored in `program` even when the link fails
-/// (its owner deletes it), and deletes the stages; false on failure, with the driver's log in
-/// `log` when one is asked for.
-bool link_program(GLuint& program, GLuint vs, GLuint fs, std::string* log);
+/// The current context's vendor, renderer and versions: what a cached program binary is for.
+std::string gl_driver_identity();
+
+/// Where linked programs are kept between starts (process-wide, set by the window once its
+/// context exists; none until then). Turned off when the driver offers no binary format.
+void set_program_cache(ProgramCache cache);
+
+/// Makes `program` from two shader bodies for the context's dialect: the cached binary when the
+/// driver takes it, else compiled, linked and stored. With `shared_vs` the vertex stage is kept
+/// there for more programs (compiled on its first need; its owner deletes it). False on failure,
+/// with the driver's log after `what` in `error` (`program` is then still its owner's to
+/// delete).
+bool build_cached_program(GLuint& program, const char* vs, const char* fs, bool gles,
+                          GLuint* shared_vs, const char* what, std::string* error);
 
 /// What a lit draw's program is compiled with; each draw gets the program with only what it needs.
 enum LitFeature : unsigned {
@@ -150,7 +161,9 @@ class GlRenderer final : public engine::RenderBackend {
   void free_target(GpuTarget& t);
   void draw_sky(const engine::Camera& camera, const engine::Material& sky, const glm::mat4& view,
                 const glm::mat4& proj, const glm::vec3& light_dir, const glm::vec3& light_color);
-  bool build_program(GlProgram& p, const char* vs, const char* fs, std::string* error);
+  /// With `shared_vs`, the vertex stage is compiled once into it for more programs.
+  bool build_program(GlProgram& p, const char* vs, const char* fs, std::string* error,
+                     GLuint* shared_vs = nullptr);
   /// The pattern's texture, made on its first use; white for "white" and unknown names.
   GLuint pattern_texture(std::string_view name);
 
@@ -159,6 +172,7 @@ class GlRenderer final : public engine::RenderBackend {
   FrameOverlay* overlay_ = nullptr;
   GlProgram lit_[kLitShaders][kLitFeatureSets];
   GlProgram sky_;
+  GLuint lit_vs_ = 0;  ///< the vertex stage of every lit program, once one had to be compiled
   GLuint sky_vao_ = 0;
   GLuint white_ = 0;
   std::vector<std::pair<std::string, GLuint>> patterns_;  // made on first use

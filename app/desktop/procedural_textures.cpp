@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <mutex>
 
 namespace desktop {
 namespace {
@@ -95,6 +97,61 @@ void half_size(const std::vector<std::uint8_t>& in, int size, std::vector<std::u
         out[(static_cast<std::size_t>(y) * half + x) * 4 + c] =
             static_cast<std::uint8_t>((sum + 2) / 4);
       }
+}
+
+PatternMips build_pattern_mips(std::string_view pattern, int size) {
+  PatternMips m{std::string(pattern), std::max(size, 1), {}};
+  m.levels.emplace_back();
+  generate_pattern(pattern, m.size, m.levels.back());
+  for (int s = m.size; s > 1; s /= 2) {
+    std::vector<std::uint8_t> next;
+    half_size(m.levels.back(), s, next);
+    m.levels.push_back(std::move(next));
+  }
+  return m;
+}
+
+namespace {
+
+// The window's, made once per process and kept by its renderer across relaunches, so nothing
+// of it is game state to reset.
+struct Prepared {
+  int size = 0;
+  std::future<std::vector<PatternMips>> making;
+  std::vector<PatternMips> made;
+};
+std::mutex prepared_mutex;
+std::optional<Prepared> prepared;
+
+}  // namespace
+
+void prepare_patterns(int size) {
+  std::lock_guard lock(prepared_mutex);
+  if (prepared) return;
+  prepared = Prepared{size,
+                      std::async(std::launch::async,
+                                 [size] {
+                                   std::vector<PatternMips> all;
+                                   for (std::string_view name : kProceduralPatterns)
+                                     if (name != "white")
+                                       all.push_back(build_pattern_mips(name, size));
+                                   return all;
+                                 }),
+                      {}};
+}
+
+std::optional<PatternMips> take_prepared_pattern(std::string_view pattern, int size) {
+  std::lock_guard lock(prepared_mutex);
+  if (!prepared || prepared->size != size) return std::nullopt;
+  if (prepared->making.valid()) prepared->made = prepared->making.get();
+  auto& made = prepared->made;
+  auto it = std::find_if(made.begin(), made.end(),
+                         [&](const PatternMips& m) { return m.name == pattern; });
+  if (it == made.end()) return std::nullopt;
+  std::optional<PatternMips> out(std::move(*it));
+  made.erase(it);
+  if (made.empty()) prepared.reset();
+  return out;
 }
 
 }  // namespace desktop

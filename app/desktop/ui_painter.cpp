@@ -183,22 +183,20 @@ UiPainter::~UiPainter() {
 bool UiPainter::init(std::string* error, std::string* font_error) {
   static_assert(std::size(kUiVariantDefines) == kVariantCount);
   const char* what = "interface shader: ";
+  GLuint vs = 0;  // one vertex stage for the three, should any need compiling
   for (int i = 0; i < kVariantCount; ++i) {
     const std::string fs_body = std::string(kUiVariantDefines[i]) + kUiFs;
-    GLuint vs = compile_shader(GL_VERTEX_SHADER, kUiVs, gles_, what, error);
-    GLuint fs = vs ? compile_shader(GL_FRAGMENT_SHADER, fs_body.c_str(), gles_, what, error) : 0;
-    if (!vs || !fs) {
+    const bool built =
+        build_cached_program(programs_[i], kUiVs, fs_body.c_str(), gles_, &vs, what, error);
+    if (!built) {
       if (vs) gl.DeleteShader(vs);
-      return false;
-    }
-    if (!link_program(programs_[i], vs, fs, nullptr)) {
-      if (error) *error = "interface shader link failed";
       return false;
     }
     u_screen_[i] = gl.GetUniformLocation(programs_[i], "u_screen");
     gl.UseProgram(programs_[i]);
     gl.Uniform1i(gl.GetUniformLocation(programs_[i], "u_atlas"), 0);
   }
+  if (vs) gl.DeleteShader(vs);
 
   gl.GenVertexArrays(1, &vao_);
   gl.BindVertexArray(vao_);

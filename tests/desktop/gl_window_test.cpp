@@ -43,6 +43,8 @@ class GlWindowTest : public ::testing::Test {
     // fails to find hardware gets loaded and unloaded (it leaks on the way).
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("STUNTCAR_OPEN_URLS", "0", 1);
+    // No program binaries kept in the home folder; the cache's own test turns one on.
+    setenv("STUNTCAR_PROGRAM_CACHE", "0", 1);
     window_ = new desktop::DesktopWindow();
     std::string error;
     if (!window_->open(error)) {
@@ -425,6 +427,50 @@ TEST_F(GlWindowTest, EachDrawGetsTheProgramWithOnlyTheFeaturesItNeeds) {
   EXPECT_GT(far_ground.r - far_ground.g, clear_far.r - clear_far.g + 40) << far_ground;
   EXPECT_GT(far_ground.r - far_ground.g, near_ground.r - near_ground.g) << near_ground;
   EXPECT_LT(std::abs(near_ground.g - clear_ground.g), 60) << clear_ground;
+}
+
+// A program's binary is stored at its first link and loaded at the next build; one the driver
+// does not take (whole to the cache's checks, but not a binary of this driver) is compiled
+// again and replaced by a good one.
+TEST_F(GlWindowTest, ProgramsComeFromTheirStoredBinaryAndABadOneIsReplaced) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("stuntcar_gl_programs_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const desktop::ProgramCache cache(dir.string(), desktop::gl_driver_identity());
+  desktop::set_program_cache(cache);
+  const auto* version = reinterpret_cast<const char*>(desktop::gl.GetString(GL_VERSION));
+  const bool gles = version && std::string(version).rfind("OpenGL ES", 0) == 0;
+  const char* vs =
+      "layout(location = 0) in vec2 a_pos;\nvoid main() { gl_Position = vec4(a_pos, 0.0, 1.0); }\n";
+  const char* fs = "uniform vec4 u_color;\nout vec4 frag;\nvoid main() { frag = u_color; }\n";
+  auto build = [&] {
+    GLuint program = 0;
+    std::string error;
+    const bool ok = desktop::build_cached_program(program, vs, fs, gles, nullptr, "test: ", &error);
+    EXPECT_TRUE(ok) << error;
+    GLint linked = 0;
+    if (program) desktop::gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_TRUE(linked);
+    EXPECT_GE(desktop::gl.GetUniformLocation(program, "u_color"), 0);
+    if (program) desktop::gl.DeleteProgram(program);
+  };
+  build();
+  const auto stored = cache.load(gles, vs, fs);
+  if (!stored) {
+    desktop::set_program_cache(desktop::ProgramCache());
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "the driver offers no program binaries";
+  }
+  build();  // from the stored binary
+  desktop::ProgramCache::Binary junk{stored->format, std::vector<std::uint8_t>(64, 0x5a)};
+  ASSERT_TRUE(cache.store(gles, vs, fs, junk));
+  build();
+  const auto replaced = cache.load(gles, vs, fs);
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(replaced->data, junk.data);
+  build();  // from the good binary again
+  desktop::set_program_cache(desktop::ProgramCache());
+  std::filesystem::remove_all(dir);
 }
 
 // A screen camera that covers the whole view with a sky clears only depth: nothing else clears

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -111,6 +112,35 @@ TEST(PatternTest, EachMipmapLevelIsTheRoundedMeanOfTheTwoByTwoBelow) {
   ASSERT_EQ(quarter.size(), 4u);
   EXPECT_EQ(quarter[2], 255);
   EXPECT_NEAR(quarter[0], 7.5, 0.5 + 1e-9);  // the mean of 0 … 15
+}
+
+// The patterns made ahead on the worker are the very pixels the renderer would make on the spot,
+// every mipmap level, and each is handed out once.
+TEST(PreparedPatterns, SameAsMadeOnTheSpotAndTakenOnce) {
+  // A window opened earlier in this process may have left some of its own size.
+  for (std::string_view name : desktop::kProceduralPatterns)
+    desktop::take_prepared_pattern(name, desktop::kPatternSize);
+  constexpr int kSize = 32;
+  desktop::prepare_patterns(kSize);
+  EXPECT_FALSE(desktop::take_prepared_pattern("checker", 64));   // another size: not these
+  EXPECT_FALSE(desktop::take_prepared_pattern("white", kSize));  // a 1 x 1 texture of its own
+  for (std::string_view name : desktop::kProceduralPatterns) {
+    if (name == "white") continue;
+    SCOPED_TRACE(std::string(name));
+    std::optional<desktop::PatternMips> ahead = desktop::take_prepared_pattern(name, kSize);
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(desktop::take_prepared_pattern(name, kSize));
+    std::vector<std::uint8_t> level, next;
+    desktop::generate_pattern(name, kSize, level);
+    ASSERT_EQ(ahead->levels.size(), 6u);  // 32, 16, 8, 4, 2, 1
+    for (int size = kSize, mip = 0; size >= 1; size /= 2, ++mip) {
+      EXPECT_EQ(ahead->levels[mip], level) << "level " << mip;
+      if (size > 1) {
+        desktop::half_size(level, size, next);
+        level.swap(next);
+      }
+    }
+  }
 }
 
 }  // namespace
