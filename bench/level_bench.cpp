@@ -1,20 +1,27 @@
-// Cost of one level frame while the autopilot drives checkpoint levels 12 and 1 through the whole
-// game (headless, rendering off) against the physics inside the same frames: Bullet's
-// stepSimulation and the vehicle update (drive forces, wheel rays, suspension, tyres, anti-roll
-// and the other helper forces of the car's step), timed around those calls. Heap allocations per
-// steady driving frame are counted by the bench executable's replacement operator new; a steady
-// frame that allocates fails the benchmark.
+// Cost of one level frame while the autopilot drives a checkpoint level (12 and 1, and each of
+// the twenty by number) through the whole game (headless, rendering off) against the physics
+// inside the same frames: Bullet's stepSimulation and the vehicle update (drive forces, wheel
+// rays, suspension, tyres, anti-roll and the other helper forces of the car's step), timed
+// around those calls. Heap allocations per steady driving frame are counted by the bench
+// executable's replacement operator new; a steady frame that allocates fails the benchmark.
+// With rendering off, the effects that are posed as a camera draws them (fire flicker, coin
+// spin, scrolling textures) cost nothing; a windowed frame pays for those in view.
 //
 //   stuntcar_bench --benchmark_filter='LevelFrameDriving|Level1Frame|LevelIdle'
+//   stuntcar_bench --benchmark_filter='BM_CheckpointLevelFrame/' --benchmark_repetitions=3
+//       --benchmark_report_aggregates_only=true
 //
 // Counters: frame_us, bullet_step_us, vehicle_us, vehicle_core_us (per frame; the core is the
 // wheel rays, suspension and tyres of Bullet's vehicle update alone), ratio_frame_over_physics
 // (the frame over Bullet's step plus the vehicle update), ratio_frame_over_bullet_and_rays (the
 // frame over Bullet's step plus the vehicle core) and ratio_nonbullet_share (the part of the
-// frame that is neither Bullet's step nor the vehicle update). BM_LevelIdleCoins, BM_LevelIdleBoxes
-// and BM_LevelIdleBehaviours grow the level's idle coins (trigger colliders), solid boxes (static
-// colliders) and props with a behaviour from 21 to 840 and report ratio_840_over_21 of the frame,
-// measured in one run.
+// frame that is neither Bullet's step nor the vehicle update), glue_us and ratio_glue_share (the
+// engine's physics step beyond Bullet's step and the vehicle update: syncing transforms in and
+// out, gathering and delivering events; per frame, and as a share of the frame).
+// BM_CheckpointLevelFrame/N drives checkpoint level N (1 to 20) the same way. BM_LevelIdleCoins,
+// BM_LevelIdleBoxes and BM_LevelIdleBehaviours grow the level's idle coins (trigger colliders),
+// solid boxes (static colliders) and props with a behaviour from 21 to 840 and report
+// ratio_840_over_21 of the frame, measured in one run.
 //
 // The ghost's share: BM_GhostFrame (its per-frame step alone) and the driving frame with a
 // ghost of the level's own finished run beside the car (BM_LevelFrameDrivingWithGhost).
@@ -83,6 +90,7 @@ struct FrameClock {
   double bullet_us = 0.0;
   double vehicle_us = 0.0;
   double vehicle_core_us = 0.0;
+  double step_us = 0.0;  ///< the engine's whole physics step
 
   void frame(engine::Engine& eng) {
     const engine::PhysicsWorld::StepTiming before = eng.physics().timing_totals();
@@ -101,6 +109,7 @@ struct FrameClock {
     bullet_us += after.bullet_us - before.bullet_us;
     vehicle_us += after.vehicle_us - before.vehicle_us;
     vehicle_core_us += after.vehicle_core_us - before.vehicle_core_us;
+    step_us += after.step_us - before.step_us;
     ++frames;
   }
 
@@ -118,6 +127,9 @@ struct FrameClock {
     state.counters["ratio_frame_over_bullet_and_rays"] = narrow > 0.0 ? frame_us / narrow : 0.0;
     state.counters["ratio_nonbullet_share"] =
         frame_us > 0.0 ? (frame_us - physics) / frame_us : 0.0;
+    const double glue = step_us - physics;
+    state.counters["glue_us"] = per_frame(glue);
+    state.counters["ratio_glue_share"] = frame_us > 0.0 ? glue / frame_us : 0.0;
     state.counters["allocs_per_frame"] = per_frame(double(allocations));
     state.counters["allocs_event_frames"] = double(event_allocations);
     if (allocations > 0)
@@ -180,6 +192,14 @@ void BM_LevelFrameDrivingNullServices(benchmark::State& state) {
 BENCHMARK(BM_LevelFrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_Level1FrameDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_LevelFrameDrivingNullServices)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Every checkpoint level by its number: the busy ones (many hazards, effects, long routes) are
+// where the frame costs most beside the physics.
+void BM_CheckpointLevelFrame(benchmark::State& state) {
+  const std::string level = "level" + std::to_string(state.range(0));
+  level_frame(state, true, level.c_str());
+}
+BENCHMARK(BM_CheckpointLevelFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Flat cost: the level with 21 idle things added and with 840, both driven the same number of
 // frames in this run, far from the track where the car never reaches them. The frame must cost

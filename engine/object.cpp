@@ -352,7 +352,9 @@ void GameObject::attach_component(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = this;
   components_.push_back(std::move(c));
-  if (!LifecycleAccess::is_passive(ref)) add_hooked_below(1);
+  constexpr std::uint8_t kNoHooks =
+      Component::kNoFixedUpdate | Component::kNoUpdate | Component::kNoLateUpdate;
+  if (!LifecycleAccess::is_passive(ref) && ref.unused_hooks_ != kNoHooks) add_hooked_below(1);
   if (!dying_ && active_in_hierarchy_) LifecycleAccess::enable_component(ref);
 }
 

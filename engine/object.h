@@ -323,6 +323,13 @@ class Component : public Object {
   virtual void OnWillRenderObject() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
 
+ protected:
+  /// For a component that overrides none of the per-frame hooks (its work is done in
+  /// OnWillRenderObject or in handlers), said in its constructor: it stays out of the hook
+  /// passes from the start, and the hook snapshot skips its subtree when nothing else there has
+  /// per-frame work.
+  void no_frame_hooks() { unused_hooks_ = kNoFixedUpdate | kNoUpdate | kNoLateUpdate; }
+
  private:
   friend class GameObject;
   friend class Engine;

@@ -1072,6 +1072,7 @@ void PhysicsWorld::set_gravity(glm::vec3 g) { impl_->world.setGravity(to_bt(g));
 void PhysicsWorld::step(float dt) {
   if (dt <= 0.f) return;
   using Clock = std::chrono::steady_clock;
+  const Clock::time_point step_start = Clock::now();
   vehicle_time_ = {};
   vehicle_core_time_ = {};
   Impl& w = *impl_;
@@ -1086,15 +1087,18 @@ void PhysicsWorld::step(float dt) {
   w.write_back();
   w.gather();
   w.deliver();
+  const Clock::time_point step_end = Clock::now();
 
   auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
   StepTiming& t = timings_[timed_steps_ % kTimedSteps];
   t.bullet_us = us(bullet_end - bullet_start);
   t.vehicle_us = us(vehicle_time_);
   t.vehicle_core_us = us(vehicle_core_time_);
+  t.step_us = us(step_end - step_start);
   totals_.bullet_us += t.bullet_us;
   totals_.vehicle_us += t.vehicle_us;
   totals_.vehicle_core_us += t.vehicle_core_us;
+  totals_.step_us += t.step_us;
   ++timed_steps_;
 }
 

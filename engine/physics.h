@@ -225,11 +225,14 @@ class PhysicsWorld {
   /// vehicle updates (drive and brake forces, wheel rays, suspension, tyres and the car's
   /// helper forces) the step listeners report, and within those the vehicle core alone (the
   /// wheel rays, suspension and tyres of Bullet's vehicle update). Always measured: benchmarks
-  /// compare the whole frame with the physics inside it by either span.
+  /// compare the whole frame with the physics inside it by either span. `step_us` is the whole
+  /// step(): what it has beyond Bullet and the vehicle is the engine's own glue (syncing
+  /// transforms in and out, gathering and delivering events).
   struct StepTiming {
     double bullet_us = 0.0;
     double vehicle_us = 0.0;
     double vehicle_core_us = 0.0;
+    double step_us = 0.0;
   };
   static constexpr std::size_t kTimedSteps = 256;
   /// The last `kTimedSteps` steps; `back` 0 is the latest. Zero before that many steps ran.

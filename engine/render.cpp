@@ -269,6 +269,14 @@ glm::vec2 Material::get_texture_scale(std::string_view prop) const {
 void Material::set_texture_scale(std::string_view prop, glm::vec2 scale) {
   slot_of(textures_, prop).scale = scale;
 }
+Material::TextureSlot& Material::texture_slot(std::string_view prop) {
+  return slot_of(textures_, prop);
+}
+glm::vec4& Material::color_slot(std::string_view prop) {
+  auto it = colors_.find(prop);
+  if (it == colors_.end()) it = colors_.emplace(std::string(prop), glm::vec4(0.f)).first;
+  return it->second;
+}
 
 // --- renderers ------------------------------------------------------------------------------
 

@@ -159,6 +159,11 @@ class Material {
     glm::vec2 offset{0.f};
     glm::vec2 scale{1.f};
   };
+  /// Where a property is kept (made if missing: a texture slot declared, a colour zero), for
+  /// code that writes one every frame without the lookup by name. The place stays the same for
+  /// the material's life, as long as the material is not assigned over.
+  TextureSlot& texture_slot(std::string_view prop);
+  glm::vec4& color_slot(std::string_view prop);
   const std::map<std::string, TextureSlot, std::less<>>& textures() const { return textures_; }
   const std::map<std::string, glm::vec4, std::less<>>& colors() const { return colors_; }
 

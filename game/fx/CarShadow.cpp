@@ -29,7 +29,10 @@ void CarShadow::Start() {
     if (d.y < -0.2f) light_direction = glm::normalize(d);
   }
   if (engine::GameObject* p = patch.get())
-    if (auto* r = p->get_component<engine::MeshRenderer>()) material_ = &r->material();
+    if (auto* r = p->get_component<engine::MeshRenderer>()) {
+      material_ = &r->material();
+      color_ = &material_->color_slot("_Color");
+    }
   // Rays start just under the car's solid box, so the first one normally finds the ground.
   std::vector<engine::BoxCollider*> boxes;
   game_object().get_components(boxes);
@@ -94,9 +97,9 @@ void CarShadow::LateUpdate() {
   t.set_rotation(glm::quat_cast(glm::mat3(right, up, fwd)));
   const float spread = 1.f + height * 0.04f;
   t.set_local_scale({size.x * spread, 1.f, size.y * spread});
-  if (material_) {
+  if (color_) {
     const float fade = std::clamp(1.f - height / reach, 0.f, 1.f);
-    material_->set_color({0.f, 0.f, 0.f, alpha * fade});
+    *color_ = {0.f, 0.f, 0.f, alpha * fade};
   }
   p->set_active(true);
 }

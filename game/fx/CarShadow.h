@@ -32,6 +32,7 @@ class CarShadow final : public engine::Behaviour {
  private:
   bool on_ground_ = false;
   engine::Material* material_ = nullptr;
+  glm::vec4* color_ = nullptr;          ///< the patch material's colour, written without a lookup
   glm::vec3 ray_start_{0.f};            ///< where the rays start, in the car's frame
   static constexpr int kLookEvery = 3;  ///< frames between rays
   int frames_to_look_ = 0;

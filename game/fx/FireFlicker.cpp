@@ -36,10 +36,22 @@ void FireFlicker::Start() {
     engine::GameObject* p = h.get();
     puff_renderers_.emplace_back(p ? p->get_component<engine::MeshRenderer>() : nullptr);
   }
+  puff_materials_.assign(puffs.size(), nullptr);
+  puff_colors_.assign(puffs.size(), nullptr);
 }
 
 void FireFlicker::Update() {
   clock_ += engine().time().delta_time();
+  posed_ = false;
+}
+
+void FirePart::OnWillRenderObject() {
+  if (FireFlicker* f = fire.get(); f && f->is_active_and_enabled()) f->animate();
+}
+
+void FireFlicker::animate() {
+  if (posed_) return;
+  posed_ = true;
   const float t = clock_;
   // The waves every flame follows, each flame a fixed phase along them.
   const glm::vec2 w9{std::sin(t * 9.f), std::cos(t * 9.f)};
@@ -76,7 +88,12 @@ void FireFlicker::Update() {
     p->transform().set_local_scale(glm::vec3(0.6f + phase * 1.8f));
     if (engine::MeshRenderer* r = i < puff_renderers_.size() ? puff_renderers_[i].get() : nullptr) {
       const float a = 0.45f * std::sin(phase * 3.14159265f);
-      r->material().set_color({0.25f, 0.25f, 0.27f, a});
+      engine::Material& m = r->material();
+      if (&m != puff_materials_[i].get()) {
+        puff_materials_[i] = r->shared_materials.front();
+        puff_colors_[i] = &m.color_slot("_Color");
+      }
+      *puff_colors_[i] = {0.25f, 0.25f, 0.27f, a};
     }
   }
 }

@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 
-void MovingTextures::Update() {
+void MovingTextures::OnWillRenderObject() {
   // The renderer is looked up until there is one, then kept (a lookup walks the components).
   engine::MeshRenderer* renderer = renderer_.get();
   if (!renderer) {
@@ -16,5 +16,12 @@ void MovingTextures::Update() {
     return;
   // Absolute offset from game time, so the scroll never drifts with the frame rate.
   const float t = static_cast<float>(engine().time().time());
-  renderer->material().set_texture_offset("_MainTex", glm::vec2(0.f, t * speed));
+  // The renderer's own copy (made on first use); its slot is looked up by name only when the
+  // material changed.
+  engine::Material& material = renderer->material();
+  if (&material != material_.get()) {
+    material_ = renderer->shared_materials.front();
+    offset_ = &material.texture_slot("_MainTex").offset;
+  }
+  *offset_ = glm::vec2(0.f, t * speed);
 }

@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 
-void MovingTextures_2::Update() {
+void MovingTextures_2::OnWillRenderObject() {
   // The renderer is looked up until there is one, then kept (a lookup walks the components).
   engine::MeshRenderer* renderer = renderer_.get();
   if (!renderer) {
@@ -15,5 +15,12 @@ void MovingTextures_2::Update() {
   if (!renderer || renderer->shared_materials.empty() || !renderer->shared_materials.front())
     return;
   const float t = static_cast<float>(engine().time().time());
-  renderer->material().set_texture_offset("_MainTex", glm::vec2(-(t * speed), 0.f));
+  // The renderer's own copy (made on first use); its slot is looked up by name only when the
+  // material changed.
+  engine::Material& material = renderer->material();
+  if (&material != material_.get()) {
+    material_ = renderer->shared_materials.front();
+    offset_ = &material.texture_slot("_MainTex").offset;
+  }
+  *offset_ = glm::vec2(-(t * speed), 0.f);
 }

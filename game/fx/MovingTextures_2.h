@@ -1,17 +1,27 @@
 // Slides the main texture of the object's mesh along -U with game time.
 #pragma once
 
+#include <glm/glm.hpp>
+#include <memory>
+
 #include "engine/behaviour.h"
 
 namespace engine {
+class Material;
 class MeshRenderer;
 }  // namespace engine
 
 class MovingTextures_2 final : public engine::Behaviour {
  public:
+  MovingTextures_2() { no_frame_hooks(); }
   float speed = 0.f;  ///< texture-coordinate units per second
-  void Update() override;
+  /// As a camera is about to draw the object: a texture out of every view costs nothing.
+  void OnWillRenderObject() override;
 
  private:
   engine::Handle<engine::MeshRenderer> renderer_;  ///< the object's renderer, found once
+  /// The material scrolled and its main texture's offset, found once per material: held, so
+  /// that a material swapped in later can never sit at the address of this one.
+  std::shared_ptr<engine::Material> material_;
+  glm::vec2* offset_ = nullptr;
 };

@@ -23,6 +23,7 @@ void ParticlePool::fill(int capacity, std::shared_ptr<engine::Mesh> mesh,
     Particle p;
     p.object = &go;
     p.material = &r.material();  // each particle fades on its own copy
+    p.color = &p.material->color_slot("_Color");
     go.set_active(false);
     particles_.push_back(p);
   }
@@ -68,7 +69,7 @@ int ParticlePool::emit(const Burst& b, int count) {
     engine::Transform& t = p.object->transform();
     t.set_local_position(p.position);
     t.set_local_scale(glm::vec3(p.size_start));
-    p.material->set_color(p.color_start);
+    *p.color = p.color_start;
     p.object->set_active(true);
     ++woke;
     ++live_;
@@ -109,7 +110,7 @@ void ParticlePool::Update() {
     t.set_local_position(p.position);
     t.set_local_scale(glm::vec3(glm::mix(p.size_start, p.size_end, k)));
     if (p.spin != 0.f) t.set_local_rotation(glm::angleAxis(glm::radians(p.angle), p.spin_axis));
-    p.material->set_color(glm::mix(p.color_start, p.color_end, k));
+    *p.color = glm::mix(p.color_start, p.color_end, k);
   }
 }
 

@@ -58,6 +58,7 @@ class ParticlePool final : public engine::Behaviour {
   struct Particle {
     engine::GameObject* object = nullptr;
     engine::Material* material = nullptr;
+    glm::vec4* color = nullptr;  ///< the material's colour, written every frame without a lookup
     glm::vec3 position{0.f}, velocity{0.f}, spin_axis{0.f, 1.f, 0.f};
     float age = 0.f, life = 0.f, spin = 0.f, angle = 0.f;
     float size_start = 0.f, size_end = 0.f, gravity = 0.f, drag = 0.f;

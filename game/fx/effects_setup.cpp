@@ -87,8 +87,9 @@ engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, s
   engine::GameObject& coin =
       trigger(eng, parent, std::move(name), position, rotation, {1.2f, 1.2f, 0.3f}, "coin");
   engine::GameObject& spin = eng.create_object("Spin", &coin);
+  CoinSpin* spinner = nullptr;
   if (parent) {
-    auto* spinner = parent->get_component<CoinSpin>();
+    spinner = parent->get_component<CoinSpin>();
     if (!spinner) spinner = &parent->add_component<CoinSpin>();
     spinner->discs.emplace_back(spin);
   }
@@ -97,7 +98,16 @@ engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, s
                                    {0.f, 0.f, 0.f}, {1.1f, 0.16f, 1.1f});
   disc.transform().set_local_euler_angles({90.f, 0.f, 0.f});
   // A brighter inset on each face reads as an embossed coin from afar.
-  shape(eng, disc, "Face", engine::cylinder_mesh(12), face, {0.f, 0.f, 0.f}, {0.7f, 1.15f, 0.7f});
+  engine::GameObject& inset = shape(eng, disc, "Face", engine::cylinder_mesh(12), face,
+                                    {0.f, 0.f, 0.f}, {0.7f, 1.15f, 0.7f});
+  // Either part drawn turns the coin (the inset stands a little proud of the disc's faces).
+  if (spinner)
+    for (engine::GameObject* part : {&disc, &inset}) {
+      auto& p = part->add_component<CoinSpinPart>();
+      p.group = engine::Handle<CoinSpin>(*spinner);
+      p.spin = engine::Handle<engine::GameObject>(spin);
+      p.rest = spin.transform().local_rotation();
+    }
   return coin;
 }
 
@@ -126,12 +136,16 @@ engine::GameObject& make_fire(engine::Engine& eng, engine::GameObject* parent, s
                             {{0.2f, -1.f, 0.6f}, {0.8f, 1.5f, 0.8f}, &outer},
                             {{0.3f, -1.f, -0.55f}, {0.6f, 1.3f, 0.6f}, &inner},
                             {{-0.45f, -1.f, -0.4f}, {0.55f, 1.1f, 0.55f}, &inner}};
-  for (const Tongue& t : tongues)
-    flicker.flames.emplace_back(shape(eng, fire, "Flame", flame_mesh(), *t.mat, t.at, t.size));
+  for (const Tongue& t : tongues) {
+    engine::GameObject& flame = shape(eng, fire, "Flame", flame_mesh(), *t.mat, t.at, t.size);
+    flame.add_component<FirePart>().fire = engine::Handle<FireFlicker>(flicker);
+    flicker.flames.emplace_back(flame);
+  }
   for (int i = 0; i < 4; ++i) {
     engine::GameObject& puff = shape(eng, fire, "Smoke", engine::sphere_mesh(5, 8), smoke,
                                      {0.f, 1.f, 0.f}, glm::vec3(1.f));
     puff.get_component<engine::MeshRenderer>()->material();  // each puff fades on its own copy
+    puff.add_component<FirePart>().fire = engine::Handle<FireFlicker>(flicker);
     flicker.puffs.emplace_back(puff);
   }
   // The puffs start near the flames' tips (the trigger's centre is 1 m above the road).

@@ -118,6 +118,7 @@ void AutopilotDriver::FixedUpdate() {
   if (!car || !car->is_active_and_enabled()) {
     car = eng.find_object_of_type<vehicle::CarController>();
     car_ = car;
+    body_ = nullptr;
     cursor_ = 0;
   }
   TrackRoute* route = route_.get();
@@ -135,8 +136,13 @@ void AutopilotDriver::FixedUpdate() {
   }
   const engine::Transform& tr = car->transform();
   glm::vec3 velocity{0.f};
-  if (engine::RigidBody* body = car->game_object().get_component<engine::RigidBody>())
-    velocity = body->velocity();
+  // A lookup walks the car's many components: done again only while there is no body.
+  engine::RigidBody* body = body_.get();
+  if (!body) {
+    body = car->game_object().get_component<engine::RigidBody>();
+    body_ = body;
+  }
+  if (body) velocity = body->velocity();
   const float speed = glm::dot(velocity, tr.forward());
   input = drive(tr.position(), tr.forward(), speed, route->points, cursor_);
 }

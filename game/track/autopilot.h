@@ -11,6 +11,10 @@
 #include "vehicle/vehicle.h"
 
 namespace engine {
+class RigidBody;
+}  // namespace engine
+
+namespace engine {
 class Engine;
 }
 
@@ -38,6 +42,7 @@ class AutopilotDriver final : public engine::Behaviour {
 
  private:
   engine::Handle<vehicle::CarController> car_;
+  engine::Handle<engine::RigidBody> body_;  ///< the car's body, looked up when the car changes
   engine::Handle<TrackRoute> route_;
   std::size_t cursor_ = 0;
 };

@@ -1,6 +1,8 @@
-// Scrolling textures: absolute offsets from scaled game time, on each renderer's own material.
+// Scrolling textures: absolute offsets from scaled game time, on each renderer's own material,
+// written as a camera draws them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/engine.h"
@@ -17,6 +19,10 @@ class MovingTexturesTest : public ::testing::Test {
     engine_.set_prefs(&prefs_);
     engine_.register_scene(0, [](engine::Scene&) {});
     engine_.load_scene_now(0);
+    // A texture scrolls as it is drawn: a camera looks at the renderers from above and behind.
+    engine::GameObject& eye = engine_.create_object("Camera");
+    eye.add_component<engine::Camera>();
+    eye.transform().set_position({0.f, 1.f, -5.f});
     shared_ = std::make_shared<engine::Material>("Standard");
     shared_->set_texture("_MainTex", std::make_shared<engine::ProceduralTexture>("stripes"));
   }
@@ -93,6 +99,44 @@ TEST_F(MovingTexturesTest, OffsetIsAbsoluteNotAccumulated) {
   const double t = engine_.time().time();
   EXPECT_NEAR(v.material().get_texture_offset("_MainTex").y, static_cast<float>(t * 0.5), 1e-3f);
   EXPECT_EQ(v.material().get_texture_offset("_MainTex").x, 0.f);
+}
+
+TEST_F(MovingTexturesTest, ScrollsOnlyWhereACameraDrawsIt) {
+  auto& seen = add_scroller<MovingTextures>(1.f);
+  auto& unseen = add_scroller<MovingTextures_2>(1.f);
+  unseen.transform().set_position({0.f, 0.f, -50.f});  // behind the camera
+  run_ten_seconds();
+  EXPECT_NEAR(seen.material().get_texture_offset("_MainTex").y, 10.f, 1e-3f);
+  EXPECT_EQ(unseen.shared_material()->get_texture_offset("_MainTex"), glm::vec2(0.f));
+  // In view again, it shows the offset of the clock at once.
+  unseen.transform().set_position({0.f, 0.f, 0.f});
+  engine_.step_frame(1.f / 64.f);
+  const float t = static_cast<float>(engine_.time().time());
+  EXPECT_NEAR(unseen.material().get_texture_offset("_MainTex").x, -t, 1e-3f);
+}
+
+// A material put on the renderer during play is scrolled from the next frame, on its own copy;
+// the one taken off is left where it was.
+template <class T>
+class MovingTexturesSwapTest : public MovingTexturesTest {};
+using Scrollers = ::testing::Types<MovingTextures, MovingTextures_2>;
+TYPED_TEST_SUITE(MovingTexturesSwapTest, Scrollers);
+
+TYPED_TEST(MovingTexturesSwapTest, FollowsAMaterialSwappedIn) {
+  auto& r = this->template add_scroller<TypeParam>(0.5f);
+  this->run_ten_seconds();
+  const std::shared_ptr<engine::Material> old = r.shared_materials.front();
+  const glm::vec2 old_offset = old->get_texture_offset("_MainTex");
+  EXPECT_NE(old_offset, glm::vec2(0.f));
+  auto fresh = std::make_shared<engine::Material>("Standard");
+  r.shared_materials.front() = fresh;
+  this->engine_.step_frame(1.f / 64.f);
+  const float t = static_cast<float>(this->engine_.time().time());
+  const glm::vec2 now = r.material().get_texture_offset("_MainTex");
+  EXPECT_NEAR(std::abs(now.x) + std::abs(now.y), t * 0.5f, 1e-3f);
+  EXPECT_EQ(old->get_texture_offset("_MainTex"), old_offset);
+  EXPECT_EQ(fresh->get_texture_offset("_MainTex"), glm::vec2(0.f));  // scrolled on its copy
+  EXPECT_NE(r.shared_materials.front(), fresh);
 }
 
 }  // namespace
