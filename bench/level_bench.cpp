@@ -18,7 +18,9 @@
 // frame that is neither Bullet's step nor the vehicle update), glue_us and ratio_glue_share (the
 // engine's physics step beyond Bullet's step and the vehicle update: syncing transforms in and
 // out, gathering and delivering events; per frame, and as a share of the frame).
-// BM_CheckpointLevelFrame/N drives checkpoint level N (1 to 20) the same way. BM_LevelIdleCoins,
+// BM_CheckpointLevelFrame/N drives checkpoint level N (1 to 20) the same way;
+// BM_CheckpointLevelFrameDrawn/N (levels 1, 12, 19) with the engine's drawing on over a
+// back-end that draws nothing, so that what is posed as it is drawn is paid for. BM_LevelIdleCoins,
 // BM_LevelIdleBoxes and BM_LevelIdleBehaviours grow the level's idle coins (trigger colliders),
 // solid boxes (static colliders) and props with a behaviour from 21 to 840 and report
 // ratio_840_over_21 of the frame, measured in one run.
@@ -56,9 +58,11 @@ constexpr float kDt = bench::kFrameDt;
 // The game driving a checkpoint level (level 12 unless told) with the autopilot.
 struct LevelRun : bench::GameSession {
   const char* level = "level12";
+  bool drawn = false;  ///< the engine's drawing on (see level_frame)
 
   bool start() {
     if (!enter_level({"play", "select", "checkpoint", level})) return false;
+    eng->set_rendering_enabled(drawn);
     frames(1);
     game::set_autopilot(*eng, true);
     frames(180);  // up to speed
@@ -165,10 +169,16 @@ struct GhostRun : LevelRun {
 // `with_sandboxes` false runs the same drive on the null services: the difference between the
 // two is what the ad layer (the sandbox SDKs ticking and answering, the ad components reacting)
 // costs a driving frame.
-void level_frame(benchmark::State& state, bool with_sandboxes, const char* level) {
+// `drawn` turns the engine's drawing on over the headless back-end, which draws nothing: the
+// frame then also culls every camera's renderers, poses what is in view (flames, coins,
+// scrolling textures) and renders the reflection of a mirror in view, as a windowed frame does
+// before the GL work.
+void level_frame(benchmark::State& state, bool with_sandboxes, const char* level,
+                 bool drawn = false) {
   LevelRun run;
   run.with_sandboxes = with_sandboxes;
   run.level = level;
+  run.drawn = drawn;
   if (!run.start()) {
     state.SkipWithError("the level did not start");
     return;
@@ -200,6 +210,18 @@ void BM_CheckpointLevelFrame(benchmark::State& state) {
   level_frame(state, true, level.c_str());
 }
 BENCHMARK(BM_CheckpointLevelFrame)->DenseRange(1, 20)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The same drive of checkpoint level N with the engine's drawing on (see `drawn` above).
+void BM_CheckpointLevelFrameDrawn(benchmark::State& state) {
+  const std::string level = "level" + std::to_string(state.range(0));
+  level_frame(state, true, level.c_str(), true);
+}
+BENCHMARK(BM_CheckpointLevelFrameDrawn)
+    ->Arg(1)
+    ->Arg(12)
+    ->Arg(19)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 // Flat cost: the level with 21 idle things added and with 840, both driven the same number of
 // frames in this run, far from the track where the car never reaches them. The frame must cost

@@ -419,6 +419,10 @@ void refresh_render_cache(Engine& e) {
   if (Scene* s = e.active_scene())
     for (auto& r : s->roots()) collect_render_components(*r, in);
   for (auto& r : e.persistent_roots()) collect_render_components(*r, in);
+  // Room for twice what is live once the list is three-quarters full: effects and pooled objects
+  // switching on during play then fit without growing it again and again in a level.
+  if (const std::size_t n = in.render_renderers.size(); 4 * n > 3 * in.render_renderers.capacity())
+    in.render_renderers.reserve(2 * n);
   in.render_structure = in.structure;
 }
 
@@ -441,6 +445,13 @@ void Engine::render_camera(Camera& cam) {
   Handle<Camera> previous_handle(previous);
 
   refresh_render_cache(*this);
+  // Room for every renderer the cache has room for, so that a view that takes in more than any
+  // before does not grow these in the middle of play.
+  if (const std::size_t most = in.render_renderers.capacity(); sc.renderers.capacity() < most) {
+    sc.renderers.reserve(most);
+    sc.hooked.reserve(most);
+    sc.items.reserve(most);
+  }
   // Only what the camera can see: a renderer out of its frustum gets no OnWillRenderObject, so
   // a mirror out of view renders no reflection.
   const Frustum frustum = cam.culling_frustum();

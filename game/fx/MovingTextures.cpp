@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/render.h"
 
-void MovingTextures::OnWillRenderObject() {
+glm::vec2* MovingTextures::prepare() {
   // The renderer is looked up until there is one, then kept (a lookup walks the components).
   engine::MeshRenderer* renderer = renderer_.get();
   if (!renderer) {
@@ -13,9 +13,7 @@ void MovingTextures::OnWillRenderObject() {
   // The first material is read in place: a copy of its pointer would count a reference up and
   // down every frame.
   if (!renderer || renderer->shared_materials.empty() || !renderer->shared_materials.front())
-    return;
-  // Absolute offset from game time, so the scroll never drifts with the frame rate.
-  const float t = static_cast<float>(engine().time().time());
+    return nullptr;
   // The renderer's own copy (made on first use); its slot is looked up by name only when the
   // material changed.
   engine::Material& material = renderer->material();
@@ -23,5 +21,13 @@ void MovingTextures::OnWillRenderObject() {
     material_ = renderer->shared_materials.front();
     offset_ = &material.texture_slot("_MainTex").offset;
   }
-  *offset_ = glm::vec2(0.f, t * speed);
+  return offset_;
+}
+
+void MovingTextures::OnWillRenderObject() {
+  glm::vec2* offset = prepare();
+  if (!offset) return;
+  // Absolute offset from game time, so the scroll never drifts with the frame rate.
+  const float t = static_cast<float>(engine().time().time());
+  *offset = glm::vec2(0.f, t * speed);
 }
