@@ -1,15 +1,8 @@
 // Slides the main texture of the object's mesh along -U with game time.
 #pragma once
 
-#include <glm/glm.hpp>
-#include <memory>
-
 #include "engine/behaviour.h"
-
-namespace engine {
-class Material;
-class MeshRenderer;
-}  // namespace engine
+#include "game/fx/texture_scroll.h"
 
 class MovingTextures_2 final : public engine::Behaviour {
  public:
@@ -19,15 +12,8 @@ class MovingTextures_2 final : public engine::Behaviour {
   void OnWillRenderObject() override;
   /// The renderer's own copy of its material is made here, as the level starts, rather than the
   /// first time the object comes into view in the middle of a drive.
-  void Start() override { prepare(); }
+  void Start() override { scroll_.offset(game_object()); }
 
  private:
-  /// The texture offset to write, after making the renderer's own material and finding its slot
-  /// when they changed; null without a renderer or material.
-  glm::vec2* prepare();
-  engine::Handle<engine::MeshRenderer> renderer_;  ///< the object's renderer, found once
-  /// The material scrolled and its main texture's offset, found once per material: held, so
-  /// that a material swapped in later can never sit at the address of this one.
-  std::shared_ptr<engine::Material> material_;
-  glm::vec2* offset_ = nullptr;
+  fx::TextureScroll scroll_;
 };
