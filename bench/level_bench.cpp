@@ -268,11 +268,12 @@ bool idle_drive(Idle kind, int extra, int frames, FrameClock& clock, std::string
 void idle_things(benchmark::State& state, Idle kind) {
   constexpr int kCounts[2] = {21, 840};
   constexpr int kFrames = 4000;
-  // Two rounds in turn, the faster of each kept: a loaded machine slows one drive, not the
-  // level.
+  // Five rounds in turn, the fastest of each kept: a drive is a few tens of milliseconds, so a
+  // load spike on a shared machine can slow a whole drive, not the level.
+  constexpr int kRounds = 5;
   FrameClock best[2];
   std::string error;
-  for (int round = 0; round < 2; ++round)
+  for (int round = 0; round < kRounds; ++round)
     for (int k = 0; k < 2; ++k) {
       FrameClock clock;
       if (!idle_drive(kind, kCounts[k], kFrames, clock, error)) {
