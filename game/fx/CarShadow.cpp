@@ -29,10 +29,8 @@ void CarShadow::Start() {
     if (d.y < -0.2f) light_direction = glm::normalize(d);
   }
   if (engine::GameObject* p = patch.get())
-    if (auto* r = p->get_component<engine::MeshRenderer>()) {
-      material_ = &r->material();
-      color_ = &material_->color_slot("_Color");
-    }
+    if (auto* r = p->get_component<engine::MeshRenderer>())
+      color_ = &r->material().color_slot("_Color");
   // Rays start just under the car's solid box, so the first one normally finds the ground.
   std::vector<engine::BoxCollider*> boxes;
   game_object().get_components(boxes);

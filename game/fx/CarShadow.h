@@ -7,10 +7,6 @@
 
 #include "engine/behaviour.h"
 
-namespace engine {
-class Material;
-}  // namespace engine
-
 namespace fx {
 
 class CarShadow final : public engine::Behaviour {
@@ -31,7 +27,6 @@ class CarShadow final : public engine::Behaviour {
 
  private:
   bool on_ground_ = false;
-  engine::Material* material_ = nullptr;
   glm::vec4* color_ = nullptr;          ///< the patch material's colour, written without a lookup
   glm::vec3 ray_start_{0.f};            ///< where the rays start, in the car's frame
   static constexpr int kLookEvery = 3;  ///< frames between rays

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>
-#include <vector>
 
 #include "engine/behaviour.h"
 
@@ -13,8 +12,6 @@ namespace fx {
 class CoinSpin final : public engine::Behaviour {
  public:
   float degrees_per_second = 180.f;
-  /// The spinning parts ("Spin" under each coin), added by make_coin.
-  std::vector<engine::Handle<engine::GameObject>> discs;
 
   void Update() override;
   /// The turn every disc shows this frame, from its own rest pose.

@@ -87,12 +87,8 @@ engine::GameObject& make_coin(engine::Engine& eng, engine::GameObject* parent, s
   engine::GameObject& coin =
       trigger(eng, parent, std::move(name), position, rotation, {1.2f, 1.2f, 0.3f}, "coin");
   engine::GameObject& spin = eng.create_object("Spin", &coin);
-  CoinSpin* spinner = nullptr;
-  if (parent) {
-    spinner = parent->get_component<CoinSpin>();
-    if (!spinner) spinner = &parent->add_component<CoinSpin>();
-    spinner->discs.emplace_back(spin);
-  }
+  CoinSpin* spinner = parent ? parent->get_component<CoinSpin>() : nullptr;
+  if (parent && !spinner) spinner = &parent->add_component<CoinSpin>();
   // The disc stands on its edge: a flat cylinder turned so that its faces look along the road.
   engine::GameObject& disc = shape(eng, spin, "Disc", engine::cylinder_mesh(16), gold,
                                    {0.f, 0.f, 0.f}, {1.1f, 0.16f, 1.1f});
